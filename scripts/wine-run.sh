@@ -26,8 +26,14 @@ in_route=()
 if [ "$route" = emulated ]; then
   in_route=("${qemu[@]}" run)
   pid=$(cat "$emulated_server" 2>/dev/null) || pid=""
+  # Only while it is still this prefix's server: its number may since have gone
+  # to another process, or to another prefix's server. A server works in a
+  # folder named by the prefix's device and inode.
+  own_folder=$(printf 'server-%x-%x' $(stat -c '%d %i' "$WINEPREFIX" 2>/dev/null || echo 0 0))
   case "$(cat "/proc/${pid:-0}/comm" 2>/dev/null)" in
-    wineserver*) in_route=("${qemu[@]}" enter "$pid") ;;
+    wineserver*)
+      [ "$(basename "$(readlink "/proc/$pid/cwd" 2>/dev/null)")" = "$own_folder" ] &&
+        in_route=("${qemu[@]}" enter "$pid") ;;
   esac
 fi
 export WINEDEBUG=-all

@@ -15,12 +15,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <windows.h>  // page protection constants, as a Windows program is told them
 
 #include "checker/system/linux_process.h"
+#include "checker/system/proc_file.h"
 #include "checker/find/beside.h"
 #include "checker/find/paths.h"
 #include "text/text.h"
@@ -37,11 +36,10 @@ std::vector<Mapping> gMappings;
 std::string gReadProblem;
 bool gOpenRefused = false;
 
+// Empty when it cannot be read, or not to its end: a process may end at any moment.
 std::string readText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
+    std::string text;
+    return readProcFile(path, &text) ? text : std::string();
 }
 
 HostRegion processRegion(HostAddress address) { return mappedRegion(gMappings, address); }
@@ -63,6 +61,7 @@ std::string ptraceScope() {
 // Why Linux would not let us read the process's memory, from the error of the
 // call that failed, taken before anything else can change errno.
 std::string refusal(unsigned pid, int error) {
+    if (processHasEnded(error)) return "no process with that id is running";
     struct stat owner {};
     const bool another =
         stat(("/proc/" + std::to_string(pid)).c_str(), &owner) == 0 && owner.st_uid != geteuid();
@@ -91,11 +90,11 @@ Shown programShown(unsigned pid, const std::string& executableName, bool hidden)
     if (isWineLoader(executableName)) return Shown::Wine;
     // A loader of another name (Proton's, a packaged Wine), or Wine under an
     // emulator: Wine's own ntdll is mapped.
-    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
-    if (!maps && errno == EACCES) return Shown::Hidden;
-    std::ostringstream text;
-    text << maps.rdbuf();
-    const std::string mapped = text.str();
+    std::string mapped;
+    if (!readProcFile("/proc/" + std::to_string(pid) + "/maps", &mapped)) {
+        // Ended since it was listed: nothing of it is left to show.
+        return errno == EACCES ? Shown::Hidden : Shown::NotWine;
+    }
     return mapped.find("/ntdll.so") != std::string::npos || mapped.find("/ntdll.dll.so") != std::string::npos
                ? Shown::Wine
                : Shown::NotWine;
@@ -134,18 +133,16 @@ bool openGameProcess(unsigned pid, GameSource* source, std::string* name, std::s
         *why = refusal(pid, error);
         return false;
     }
-    std::ifstream maps(folder + "/maps");
-    if (!maps) {
+    std::string maps;
+    if (!readProcFile(folder + "/maps", &maps)) {
         const int error = errno;
         gOpenRefused = error == EACCES || error == EPERM;
         *why = refusal(pid, error);
         closeGameProcess();
         return false;
     }
-    std::ostringstream text;
-    text << maps.rdbuf();
     gPid = pid;
-    gMaps = text.str();
+    gMaps = maps;
     gMappings = parseMaps(gMaps);
     // /proc/PID/mem opens for a process we may not trace, and then refuses the read.
     unsigned char probe = 0;

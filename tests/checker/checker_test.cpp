@@ -22,6 +22,7 @@
 #include "checker/checker.h"
 #include "checker/decide/game_check.h"
 #include "checker/system/linux_process.h"
+#include "checker/system/proc_file.h"
 #include "text/text.h"
 #include "substitute_host/game_executable.h"
 #include "tests/support/checker_run.h"
@@ -982,9 +983,10 @@ TEST(CheckerJson, StaysJsonWhateverThePathHolds) {
     }
 }
 
+// A file of /proc; empty once its process has ended.
 std::string readFileText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
+    std::string text;
+    return readProcFile(path, &text) ? text : std::string();
 }
 
 // The checker over this machine's own processes, as the Linux checker runs.
@@ -1012,10 +1014,7 @@ struct WineStandIn {
         // The kernel lets the parent go on before it has set the new program's command line.
         for (int i = 0; i < 200 && commandLine().rfind(windowsProgram, 0) != 0; ++i) usleep(5000);
     }
-    std::string commandLine() const {
-        std::ifstream file("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(file), {});
-    }
+    std::string commandLine() const { return readFileText("/proc/" + std::to_string(pid) + "/cmdline"); }
     ~WineStandIn() {
         if (pid == 0) return;
         kill(pid, SIGKILL);

@@ -235,7 +235,8 @@ TEST(RandomHosts, NoCrashAndNoByteOutsideTheAllowedRanges) {
     const HostRun run = runSubstituteHost({"--random", seed != nullptr ? seed : "20261210",
                                            "--count", "3000", "--seconds", "120",
                                            "--settings", windowsPath(settings),
-                                           "--start", windowsPath(temp.make("start"))});
+                                           "--start", windowsPath(temp.make("start"))},
+                                          "", 120 + kProgramSeconds);
 
     std::cout << run.output;
     EXPECT_EQ(run.exitCode, 0) << run.output;

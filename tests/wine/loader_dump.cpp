@@ -1,7 +1,5 @@
 #include "tests/wine/loader_dump.h"
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -39,17 +37,22 @@ std::vector<int> ImageDump::bytes() const {
     return all;
 }
 
-bool dumpGames(const std::vector<GameToDump>& games, const std::string& listFile) {
+bool dumpGames(const std::vector<GameToDump>& games, const std::string& listFile, std::string* why) {
     {
         std::ofstream list(listFile, std::ios::binary);
         for (const GameToDump& game : games) {
             list << windowsPath(game.executable) << '\t' << windowsPath(game.dump) << '\n';
         }
     }
-    const std::string command = std::string(MENUPATCH_WINE_RUN) + " '" + MENUPATCH_IMAGE_DUMP + "' '" +
-                                listFile + "' </dev/null >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    // Hundreds of games in one program: minutes, emulated.
+    constexpr int kSeconds = 600;
+    ChildProcess dump;
+    if (startChild({MENUPATCH_WINE_RUN, MENUPATCH_IMAGE_DUMP, listFile}, {}, &dump) && waitForChild(&dump, kSeconds) &&
+        dump.exitCode == 0) {
+        return true;
+    }
+    *why = "image_dump.exe failed (exit status " + std::to_string(dump.exitCode) + ") " + dump.problem + dump.err;
+    return false;
 }
 
 ImageDump readImageDump(const std::string& path) {

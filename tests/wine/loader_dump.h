@@ -34,7 +34,7 @@ struct GameToDump {
 };
 
 // False when image_dump.exe itself failed; each game's outcome is in its dump.
-bool dumpGames(const std::vector<GameToDump>& games, const std::string& listFile);
+bool dumpGames(const std::vector<GameToDump>& games, const std::string& listFile, std::string* why);
 
 ImageDump readImageDump(const std::string& path);
 

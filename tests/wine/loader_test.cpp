@@ -216,12 +216,13 @@ std::vector<Comparison> compareWithLoader(const std::vector<LoaderLayout>& layou
             games.push_back({folder + "/game.exe", folder + ".dump"});
         }
     }
-    const bool dumped = dumpGames(games, temp.path + "/games.txt");
+    std::string dumpProblem;
+    const bool dumped = dumpGames(games, temp.path + "/games.txt", &dumpProblem);
 
     std::vector<Comparison> results(layouts.size());
     for (std::size_t i = 0; i < layouts.size(); ++i) {
         Comparison& result = results[i];
-        if (!dumped) result.mismatch("image_dump.exe failed");
+        if (!dumped) result.mismatch(dumpProblem);
         const ImageDump withDll = readImageDump(games[2 * i].dump);
         const ImageDump withEmpty = readImageDump(games[2 * i + 1].dump);
         result.withDll = withDll.outcome;

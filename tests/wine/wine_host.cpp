@@ -1,17 +1,12 @@
 #include "tests/wine/wine_host.h"
 
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
+
+#include "checker/system/proc_file.h"
 
 long HostRun::number(const std::string& key) const {
     const auto found = report.find(key);
@@ -27,11 +22,9 @@ std::string windowsPath(const std::string& unixPath) { return "Z:" + unixPath; }
 
 namespace {
 
-std::string quoted(const std::string& text) { return "'" + text + "'"; }
-
-std::string wineCommand(const std::string& program, const std::vector<std::string>& arguments) {
-    std::string command = std::string(MENUPATCH_WINE_RUN) + " " + quoted(program);
-    for (const std::string& argument : arguments) command += " " + quoted(argument);
+std::vector<std::string> wineCommand(const std::string& program, const std::vector<std::string>& arguments) {
+    std::vector<std::string> command = {MENUPATCH_WINE_RUN, program};
+    command.insert(command.end(), arguments.begin(), arguments.end());
     return command;
 }
 
@@ -57,24 +50,60 @@ std::string withoutCarriageReturns(std::string text) {
     return text;
 }
 
-std::string readAll(std::FILE* file) {
-    std::string text;
-    char buffer[4096];
-    while (std::fgets(buffer, sizeof buffer, file) != nullptr) text += buffer;
-    return text;
+// Its output and exit status, or the reason it was given up on, said after its output.
+ProgramRun runToEnd(const std::vector<std::string>& command, const ChildOptions& options, int seconds) {
+    ProgramRun run;
+    ChildProcess child;
+    if (startChild(command, options, &child)) waitForChild(&child, seconds);
+    run.out = withoutCarriageReturns(child.out);
+    run.err = withoutCarriageReturns(child.err);
+    if (!child.problem.empty()) run.err += "\n" + child.problem + "\n";
+    run.exitCode = child.problem.empty() ? child.exitCode : -1;
+    return run;
+}
+
+// Whether the process maps Wine's own ntdll: a Windows program, natively or emulated.
+bool runsWine(const std::string& pid) {
+    std::string maps;
+    return readProcFile("/proc/" + pid + "/maps", &maps) && maps.find("/ntdll.so") != std::string::npos;
+}
+
+// The Windows program among the processes of a test's process group; 0 when none.
+unsigned windowsProgramInGroup(pid_t group) {
+    if (group == 0) return 0;
+    // The program that was started is the group's leader, unless a route put
+    // another process before it.
+    if (runsWine(std::to_string(group))) return static_cast<unsigned>(group);
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry("/proc", error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::string stat;
+        if (!readProcFile("/proc/" + name + "/stat", &stat)) continue;  // ended meanwhile
+        // "pid (comm) state ppid pgrp ...": the name may hold spaces and parentheses.
+        std::istringstream after(stat.substr(stat.rfind(')') + 1));
+        std::string state;
+        long parent = 0;
+        long processGroup = 0;
+        after >> state >> parent >> processGroup;
+        if (processGroup == group && runsWine(name)) return static_cast<unsigned>(std::stoul(name));
+    }
+    return 0;
 }
 
 }  // namespace
 
-HostRun runSubstituteHost(const std::vector<std::string>& arguments, const std::string& executable) {
+HostRun runSubstituteHost(const std::vector<std::string>& arguments, const std::string& executable,
+                          int seconds) {
     if (std::getenv("MENUPATCH_E2E_DLL") == nullptr) return {-1, "MENUPATCH_E2E_DLL names no DLL to load", {}};
     HostRun run;
     const std::string program = executable.empty() ? MENUPATCH_SUBSTITUTE_HOST : executable;
-    FILE* pipe = popen((wineCommand(program, hostArguments(arguments)) + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) return run;
-    run.output = readAll(pipe);
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    ChildOptions merged;
+    merged.mergeErrors = true;
+    const ProgramRun ran = runToEnd(wineCommand(program, hostArguments(arguments)), merged, seconds);
+    run.output = ran.out + ran.err;
+    run.exitCode = ran.exitCode;
     parseReport(run.output, &run.report);
     return run;
 }
@@ -86,104 +115,56 @@ StayingHost startStayingHost(const std::vector<std::string>& arguments, const st
     std::vector<std::string> all = hostArguments(arguments);
     all.insert(all.end(), {"--stay", windowsPath(stopFile)});
     const std::string program = executable.empty() ? MENUPATCH_SUBSTITUTE_HOST : executable;
-    host.pipe = popen((wineCommand(program, all) + " 2>&1").c_str(), "r");
-    if (host.pipe == nullptr) return host;
-    char line[512];
-    while (std::fgets(line, sizeof line, host.pipe) != nullptr) {
-        host.output += line;
-        if (std::string(line).rfind("ready=yes", 0) == 0) break;
+    ChildOptions merged;
+    merged.mergeErrors = true;
+    const auto ready = [](const std::string& out) { return out.find("ready=yes") != std::string::npos; };
+    if (!startChild(wineCommand(program, all), merged, &host.process) ||
+        !readUntil(&host.process, ready, kProgramSeconds)) {
+        host.output = host.process.out + host.process.problem;
+        return host;
     }
+    host.output = host.process.out;
     std::map<std::string, std::string> report;
     parseReport(host.output, &report);
-    if (report.count("ready") != 0) host.pid = static_cast<unsigned>(std::stoul(report["pid"]));
+    if (report.count("pid") != 0) host.pid = static_cast<unsigned>(std::stoul(report["pid"]));
     return host;
 }
 
 void stopStayingHost(StayingHost& host) {
-    if (host.pipe == nullptr) return;
+    if (host.process.pid == 0 || host.process.ended) return;
     std::ofstream(host.stopFile) << "stop\n";
-    host.output += readAll(host.pipe);
-    pclose(host.pipe);
-    host.pipe = nullptr;
+    waitForChild(&host.process, kProgramSeconds);
+    host.output = host.process.out + host.process.problem;
 }
-
-namespace {
-
-ProgramRun runCommand(const std::string& command) {
-    ProgramRun run;
-    char errors[] = "/tmp/menupatch-check-stderr-XXXXXX";
-    const int errorsFile = mkstemp(errors);
-    FILE* pipe = popen((command + " 2>" + errors + " </dev/null").c_str(), "r");
-    if (pipe != nullptr) {
-        run.out = withoutCarriageReturns(readAll(pipe));
-        const int status = pclose(pipe);
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::ifstream errorText(errors);
-    run.err = withoutCarriageReturns(std::string(std::istreambuf_iterator<char>(errorText), {}));
-    close(errorsFile);
-    std::remove(errors);
-    return run;
-}
-
-}  // namespace
 
 ProgramRun runUnderWine(const std::string& program, const std::vector<std::string>& arguments) {
-    return runCommand(wineCommand(program, arguments));
+    return runToEnd(wineCommand(program, arguments), {}, kProgramSeconds);
 }
 
 ProgramRun runChecker(const std::vector<std::string>& arguments, const std::string& folder) {
-    const std::string enter = folder.empty() ? "" : "cd " + quoted(folder) + " && ";
-    return runCommand(enter + wineCommand(MENUPATCH_CHECKER, arguments));
+    ChildOptions in;
+    in.folder = folder;
+    return runToEnd(wineCommand(MENUPATCH_CHECKER, arguments), in, kProgramSeconds);
 }
 
 ProgramRun runLinuxChecker(const std::vector<std::string>& arguments) {
-    std::string command = quoted(MENUPATCH_LINUX_CHECKER);
-    for (const std::string& argument : arguments) command += " " + quoted(argument);
-    return runCommand(command);
+    std::vector<std::string> command = {MENUPATCH_LINUX_CHECKER};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return runToEnd(command, {}, kProgramSeconds);
 }
 
-namespace {
-
-// The Wine process whose command line holds `mark`; 0 when none.
-unsigned linuxPidNaming(const std::string& mark) {
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream file(entry.path() / "cmdline", std::ios::binary);
-        const std::string cmdline((std::istreambuf_iterator<char>(file)), {});
-        // The shell that started it names the stop file too, but maps no Wine
-        // (natively, or under an emulator).
-        std::ifstream maps(entry.path() / "maps");
-        const std::string mapped((std::istreambuf_iterator<char>(maps)), {});
-        if (cmdline.find(mark) != std::string::npos && mapped.find("/ntdll.so") != std::string::npos) {
-            return static_cast<unsigned>(std::stoul(name));
-        }
-    }
-    return 0;
+unsigned linuxPidOf(const StayingHost& host) {
+    return host.process.ended ? 0 : windowsProgramInGroup(host.process.pid);
 }
-
-}  // namespace
-
-// Its command line names its own stop file, which no other process does.
-unsigned linuxPidOf(const StayingHost& host) { return linuxPidNaming(windowsPath(host.stopFile)); }
 
 RunningProgram startUnderWine(const std::string& program) {
-    return {popen((wineCommand(program, {}) + " >/dev/null 2>&1").c_str(), "r"), program};
+    RunningProgram running;
+    running.program = program;
+    if (!startChild(wineCommand(program, {}), {}, &running.process)) running.process.pid = 0;
+    return running;
 }
 
-void endUnderWine(RunningProgram& running) {
-    if (running.pipe == nullptr) return;
-    // Named by its own path, which no other process's command line holds.
-    for (int i = 0; i < 100; ++i) {
-        const unsigned pid = linuxPidNaming(std::filesystem::path(running.program).filename().string());
-        if (pid == 0) break;
-        kill(static_cast<pid_t>(pid), SIGKILL);
-        usleep(50000);
-    }
-    pclose(running.pipe);
-    running.pipe = nullptr;
-}
+void endUnderWine(RunningProgram& running) { stopChild(&running.process); }
 
 void writeSettingsFile(const std::string& folder, std::size_t size,
                        const std::vector<unsigned char>& fromFlag) {
@@ -202,10 +183,7 @@ std::string prefixFolder(const std::string& windowsFolder) {
 }
 
 std::string windowsEnvironment(const std::string& name) {
-    FILE* pipe = popen((wineCommand("cmd", {"/c", "echo %" + name + "%"}) + " 2>/dev/null").c_str(), "r");
-    if (pipe == nullptr) return {};
-    std::string value = withoutCarriageReturns(readAll(pipe));
-    pclose(pipe);
+    std::string value = runUnderWine("cmd", {"/c", "echo %" + name + "%"}).out;
     while (!value.empty() && (value.back() == '\n' || value.back() == ' ')) value.pop_back();
     return value;
 }

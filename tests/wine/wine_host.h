@@ -4,12 +4,16 @@
 // names, and reads back its key=value report; runs menupatch-check.exe under
 // Wine against it.
 
-#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
+
+// How long a Windows program may take, emulated, before a test gives up on it
+// and says what it waited on.
+constexpr int kProgramSeconds = 120;
 
 struct HostRun {
     int exitCode = -1;
@@ -25,11 +29,13 @@ struct HostRun {
 std::string windowsPath(const std::string& unixPath);
 
 // The built substitute host, or the one `executable` names (a packed copy, say).
-HostRun runSubstituteHost(const std::vector<std::string>& arguments, const std::string& executable = "");
+HostRun runSubstituteHost(const std::vector<std::string>& arguments, const std::string& executable = "",
+                          int seconds = kProgramSeconds);
 
-// A substitute host that stays alive as a running game (its --stay mode).
+// A substitute host that stays alive as a running game (its --stay mode). A
+// test that ends without stopping it, failed or not, ends its process.
 struct StayingHost {
-    std::FILE* pipe = nullptr;
+    ChildProcess process;
     std::string stopFile;
     unsigned pid = 0;  // as Windows numbers it; 0 when it did not come up
     std::string output;
@@ -38,6 +44,7 @@ struct StayingHost {
 // Starts the host from `executable` (the built one when empty) and waits until it is ready.
 StayingHost startStayingHost(const std::vector<std::string>& arguments, const std::string& stopFile,
                              const std::string& executable = "");
+// Asks it to end, by its stop file, and waits until it has.
 void stopStayingHost(StayingHost& host);
 
 struct ProgramRun {
@@ -62,9 +69,9 @@ ProgramRun runLinuxChecker(const std::vector<std::string>& arguments);
 unsigned linuxPidOf(const StayingHost& host);
 
 // A Windows program left running under Wine (a runnable game, which sleeps
-// once it has loaded the plug-in), until endUnderWine ends its process.
+// once it has loaded the plug-in), until endUnderWine, or the test's end, ends it.
 struct RunningProgram {
-    std::FILE* pipe = nullptr;
+    ChildProcess process;
     std::string program;
 };
 RunningProgram startUnderWine(const std::string& program);
