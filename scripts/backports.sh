@@ -8,6 +8,8 @@
 
 suite=bookworm-backports
 keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+# Debian's archive where this machine's apt finds it.
+source "$(dirname "${BASH_SOURCE[0]}")/debian-mirror.sh"
 
 # The program to use on stdout: OVERRIDE when it is set (and fit), else the
 # first fit CANDIDATE; else why none will do, and 1.
@@ -35,7 +37,8 @@ find_tool() {
 
 # A private apt configuration in WORK (its own source list of the LINES, its
 # package lists and cache), its lists brought up to date; its options in the
-# array `apt`. Each LINE is "deb SUITE" or "deb-src SUITE" of Debian's main.
+# array `apt`. Each LINE is "deb SUITE" or "deb-src SUITE" of Debian's main, from
+# the machine's own mirror of it.
 # usage: private_apt WORK LINE...
 private_apt() {
   local work="$1" line
@@ -46,8 +49,10 @@ private_apt() {
     echo "Debian's archive keyring ($keyring) is missing: install debian-archive-keyring" >&2
     return 1
   fi
+  local mirror
+  mirror=$(debian_mirror) || return 1
   for line in "$@"; do
-    echo "${line%% *} [signed-by=$keyring] http://deb.debian.org/debian ${line#* } main"
+    echo "${line%% *} [signed-by=$keyring] $mirror ${line#* } main"
   done > "$work/sources.list"
   apt=(-q -o "Dir::Etc::SourceList=$work/sources.list" -o Dir::Etc::SourceParts=/dev/null
        -o "Dir::State::Lists=$work/lists" -o "Dir::Cache=$work" -o "Dir::Cache::Archives=$work/archives"

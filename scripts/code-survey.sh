@@ -10,9 +10,16 @@
 #             and the Windows launchers Python's packaging tools carry, where this machine has them
 # The npm packages are fetched once into .cache/survey (npm pack: nothing is installed or run).
 # usage: code-survey.sh NATIVE_BUILD_DIR
+# MENUPATCH_SURVEY_TREE: another folder to survey as if it were the machine's root.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 survey="$(cd "$1" && pwd)/code_survey"
+tree="${MENUPATCH_SURVEY_TREE:-}"
+# The first N lines: read to the end, so that what writes them is never cut off
+# (under pipefail, head's early exit would fail the survey when there are more).
+first() { awk -v n="$1" 'NR <= n'; }
+# Files under folders that may be missing or partly unreadable: what is found is the sample.
+found() { find "$@" 2>/dev/null || true; }
 cache="${MENUPATCH_CACHE:-$root/.cache}/survey"
 work="$root/build/code-survey"
 rm -rf "$work"
@@ -43,15 +50,15 @@ for source in "$root"/checker/*/*.cpp "$root"/text/*.cpp "$root"/plugin/*.cpp "$
 done
 
 {
-  find /usr/lib/i386-linux-gnu/wine/i386-windows -maxdepth 1 -type f \( -name '*.dll' -o -name '*.exe' \) | sed 's/^/code gcc /'
-  find /usr/lib/gcc/i686-w64-mingw32 /usr/i686-w64-mingw32 -name '*.dll' 2>/dev/null | sed 's/^/code gcc /'
+  found "$tree/usr/lib/i386-linux-gnu/wine/i386-windows" -maxdepth 1 -type f \( -name '*.dll' -o -name '*.exe' \) | sed 's/^/code gcc /'
+  found "$tree/usr/lib/gcc/i686-w64-mingw32" "$tree/usr/i686-w64-mingw32" -name '*.dll' | sed 's/^/code gcc /'
   find "$work/clang" -name '*.o' | sed 's/^/code clang /'
   find "$cache" -path '*esbuild*' -name '*.exe' | sed 's/^/code go /'
   find "$cache" -path '*7zip-bin*/win/ia32/*' -name '*.exe' | sed 's/^/code msvc-old /'
   find "$cache" -path '*sharp*' \( -name '*.node' -o -name 'libvips-cpp*.dll' \) | sed 's/^/code msvc-new /'
-  find / -xdev \( -name 't32.exe' -o -name 'w32.exe' -o -name 'cli-32.exe' -o -name 'gui-32.exe' \) 2>/dev/null |
+  found "${tree:-/}" -xdev \( -name 't32.exe' -o -name 'w32.exe' -o -name 'cli-32.exe' -o -name 'gui-32.exe' \) |
     sed 's/^/code msvc-new /'
-  find /usr -xdev -type f -name '*.gz' -size +8k 2>/dev/null | head -n 300 | sed 's/^/compressed - /'
+  found "$tree/usr" -xdev -type f -name '*.gz' -size +8k | first 300 | sed 's/^/compressed - /'
 } > "$work/list.txt"
 echo "the share of odd instructions in windows of code, by compiler, and of hidden code (bench/code_survey.cpp):"
 "$survey" < "$work/list.txt"
