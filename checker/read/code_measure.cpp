@@ -9,9 +9,27 @@ namespace {
 // A run of at least this many identical instructions is filler.
 constexpr std::uint32_t kFillerRun = 4;
 
+// A push or pop of a segment register: the one-byte 06, 07, 0E, 16, 17, 1E,
+// 1F and 0F A0, A1, A8, A9. Old code, yet the bytes of tables of small numbers,
+// which compilers put in code sections, are full of them: never odd.
+bool segmentPushOrPop(const ZydisDecodedInstruction& instruction) {
+    if (instruction.mnemonic != ZYDIS_MNEMONIC_PUSH && instruction.mnemonic != ZYDIS_MNEMONIC_POP) return false;
+    constexpr unsigned char kOneByte[] = {0x06, 0x07, 0x0E, 0x16, 0x17, 0x1E, 0x1F};
+    constexpr unsigned char kEscaped[] = {0xA0, 0xA1, 0xA8, 0xA9};
+    const auto in = [&instruction](const auto& opcodes) {
+        for (const unsigned char opcode : opcodes) {
+            if (instruction.opcode == opcode) return true;
+        }
+        return false;
+    };
+    return instruction.opcode_map == ZYDIS_OPCODE_MAP_DEFAULT ? in(kOneByte)
+                                                                : instruction.opcode_map == ZYDIS_OPCODE_MAP_0F && in(kEscaped);
+}
+
 // Instructions a compiler emits in no program of ours: they belong to kernels,
 // to 16-bit code and to hand-written tricks.
 bool neverCompiled(const ZydisDecodedInstruction& instruction) {
+    if (segmentPushOrPop(instruction)) return false;
     switch (instruction.meta.category) {
         case ZYDIS_CATEGORY_SYSTEM:
         case ZYDIS_CATEGORY_IO:
@@ -19,11 +37,8 @@ bool neverCompiled(const ZydisDecodedInstruction& instruction) {
         case ZYDIS_CATEGORY_DECIMAL:
         case ZYDIS_CATEGORY_AMD3DNOW:
             return true;
-        case ZYDIS_CATEGORY_SEGOP:
-            // Segment loads (lds, les, ...); a push or pop of a segment register
-            // is the bytes 06, 07, 0E, 16, 17, 1E, 1F, which tables of small
-            // numbers in a code section hold.
-            return instruction.mnemonic != ZYDIS_MNEMONIC_PUSH && instruction.mnemonic != ZYDIS_MNEMONIC_POP;
+        case ZYDIS_CATEGORY_SEGOP:  // segment loads: lds, les, lfs, lgs, lss
+            return true;
         case ZYDIS_CATEGORY_INTERRUPT:
             return instruction.mnemonic != ZYDIS_MNEMONIC_INT3;
         default:

@@ -26,6 +26,8 @@ namespace {
 constexpr std::size_t kGameCode = 1;  // write_game's sections: stub code, game code, data, probe page
 constexpr std::size_t kProbeSection = 3;
 constexpr std::uint32_t kSectionExecutes = 0x20000000;
+constexpr std::uint32_t kInitialisedData = 0x00000040;
+constexpr std::uint32_t kSectionReads = 0x40000000;
 
 GameSetup build(const char* name) {
     GameSetup setup;
@@ -274,6 +276,17 @@ const PackedCase kPackedCases[] = {
              ExeSection& probe = layout.sections[kProbeSection];
              std::fill(probe.data.begin() + 0xB80, probe.data.begin() + 0xC00, 0xCC);
              std::fill(probe.data.begin() + 0xC00, probe.data.end(), 0);
+         });
+     },
+     0, "Build C: the plug-in will apply.", {fact("applies", "true")}},
+    // Values in a section that does not run are data, never held to look like
+    // code: build C's probes in a data section of zeros.
+    {"ProbesInADataSectionOfZeros_C",
+     [](const TempFolder&) {
+         return laidOut("C", [](ExeLayout& layout) {
+             ExeSection& probe = layout.sections[kProbeSection];
+             probe.characteristics = kInitialisedData | kSectionReads;
+             std::fill(probe.data.begin(), probe.data.end(), 0);
          });
      },
      0, "Build C: the plug-in will apply.", {fact("applies", "true")}},

@@ -30,6 +30,13 @@ std::vector<unsigned char> padded(std::uint32_t size, std::uint32_t filler) {
     return bytes;
 }
 
+// `count` dwords of 0 to 31 in turn (i * 7 modulo 32), as a table of small numbers.
+std::vector<unsigned char> smallNumbers(std::uint32_t count) {
+    std::vector<unsigned char> bytes;
+    for (std::uint32_t i = 0; i < count; ++i) bytes.insert(bytes.end(), {static_cast<unsigned char>(i * 7 % 32), 0, 0, 0});
+    return bytes;
+}
+
 TEST(CodeMeasure, EachEdge) {
     struct Case {
         const char* name;
@@ -59,6 +66,10 @@ TEST(CodeMeasure, EachEdge) {
         {"FourAlike", {0x90, 0x90, 0x90, 0x90, 0x50}, 0, 4, true},
         // Under 256 bytes nothing is judged at all.
         {"Zeros_254", std::vector<unsigned char>(254, 0), 0, 254, true},
+        // A table of small numbers in a code section, as compilers leave them:
+        // one dword in seven starts with a segment push or pop, and the decode
+        // runs on through it. Only the one byte that starts nothing is odd.
+        {"TableOfSmallNumbers_2048", smallNumbers(512), 1, 0, true},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -89,7 +100,7 @@ TEST(CodeMeasure, OddInstructions) {
         // 0F 04 starts no instruction; ud2 (0F 0B) is gcc's trap, and compiled.
         {"NoInstruction", {0x0F, 0x04, 0x90, 0x0F, 0x0B}, 1},
         // push and pop of a segment register stand in tables of small numbers: not odd.
-        {"SegmentPushAndPop", {0x06, 0x07, 0x1E, 0x1F}, 0},
+        {"SegmentPushAndPop", {0x06, 0x07, 0x0E, 0x16, 0x17, 0x1E, 0x1F, 0x0F, 0xA0, 0x0F, 0xA1, 0x0F, 0xA8, 0x0F, 0xA9}, 0},
         {"Compiled", {0x55, 0x89, 0xE5, 0x53, 0x83, 0xEC, 0x14, 0x8B, 0x45, 0x08, 0xE8, 0, 0, 0, 0, 0x85, 0xC0,
                       0x74, 0x02, 0x31, 0xC0, 0x83, 0xC4, 0x14, 0x5B, 0x5D, 0xC3, 0xCC, 0x64, 0xA1, 0, 0, 0, 0},
          0},

@@ -94,6 +94,28 @@ TEST(HeldBytes, EntropyWindowStaysInsideTheFilesRun) {
     EXPECT_EQ(entropyAround(small, kCodeBase + 0x600, 4).window, 0u) << "not the file's";
 }
 
+// The code measure's window, the same way; and no further than the section
+// reaches in memory, past which the running game has zeros, whatever the file holds.
+TEST(HeldBytes, CodeWindowStaysInsideTheFilesRunAndTheSection) {
+    const PeImage whole = imageOf();
+    EXPECT_EQ(codeAround(whole, kA.pageSlot, 4).window, kEntropyWindow);
+
+    // What follows the code's data in the file is the next section's.
+    const PeImage small = imageOf([](ExeLayout& l) {
+        l.sections[kGameCode].rawSize = 0x600;
+        l.sections[kGameCode].data.resize(0x600);
+    });
+    const CodeMeasure code = codeAround(small, kCodeBase + 0x10, 4);
+    EXPECT_EQ(code.window, 0x600u);
+    EXPECT_TRUE(looksLikeCode(code)) << code.oddPercent() << "% odd, " << code.filler << " filler";
+    EXPECT_EQ(codeAround(small, kCodeBase + 0x5FC, 4).window, 0x600u) << "the run's last value";
+    EXPECT_EQ(codeAround(small, kCodeBase + 0x600, 4).window, 0u) << "not the file's";
+
+    // The probe page's section, its data a whole page, covers half of it in memory.
+    const PeImage shortInMemory = imageOf([](ExeLayout& l) { l.sections.back().virtualSize = 0x800; });
+    EXPECT_EQ(codeAround(shortInMemory, kProbePage + 0x10, 4).window, 0x800u);
+}
+
 std::vector<unsigned char> evenly(std::uint32_t values, std::uint32_t each) {
     std::vector<unsigned char> bytes;
     for (std::uint32_t v = 0; v < values; ++v) bytes.insert(bytes.end(), each, static_cast<unsigned char>(v));
