@@ -13,8 +13,11 @@
 #include "checker/find/paths.h"
 #include "checker/read/pe_image.h"
 #include "checker/system/platform.h"
-#include "checker/tell/report.h"
+#include "checker/tell/file_report.h"
+#include "checker/tell/json_report.h"
+#include "checker/tell/running_report.h"
 #include "checker/read/shortcut.h"
+#include "checker/read/whole_file.h"
 #include "text/text.h"
 #include "plugin/settings_flag.h"
 
@@ -23,9 +26,6 @@ namespace {
 constexpr int kApplies = 0;
 constexpr int kDoesNotApply = 1;
 constexpr int kCannotTell = 2;
-
-// No executable of the game comes near this; a larger file is not read into memory.
-constexpr std::uintmax_t kLargestExecutable = 512u << 20;
 
 constexpr char kUsage[] =
     "usage: menupatch-check [--settings PATH] [--json] GAME.EXE|SHORTCUT.lnk\n"
@@ -55,35 +55,10 @@ struct Options {
 
 namespace fs = std::filesystem;
 
-// Why a file or folder cannot be had, from what the system said, in words.
-// Compared as conditions: Windows' own error codes map onto them too.
-std::string fileProblem(const std::error_code& error, const char* missing) {
-    if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory) {
-        return missing;
-    }
-    if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted) {
-        return "access denied (this user may not read it, or a folder on the way)";
-    }
-    if (error == std::errc::too_many_symbolic_link_levels) return "a loop of symbolic links";
-    return "cannot be read (" + error.message() + ")";
-}
-
 // One line on standard error, whatever the names in it hold.
 int cannotTell(std::string* err, const std::string& what, const std::string& why) {
     *err += "menupatch-check: " + shownName(what + ": " + why) + "\n";
     return kCannotTell;
-}
-
-// What a file that is not one is, in words; empty for a file, a folder or nothing.
-// Such a file may keep a reader waiting for ever (a named pipe) or never end (a device).
-std::string notAFile(const fs::file_status& status) {
-    switch (status.type()) {
-        case fs::file_type::fifo: return "a named pipe (FIFO)";
-        case fs::file_type::socket: return "a socket";
-        case fs::file_type::block:
-        case fs::file_type::character: return "a device";
-        default: return "";
-    }
 }
 
 bool parsePid(const std::string& text, unsigned* pid) {
@@ -172,44 +147,6 @@ std::string settingsFolder(const std::string& game, const std::string& settings,
     }
     if (folder.empty()) folder = ".";
     return textOf(fs::absolute(folder, error).lexically_normal());
-}
-
-// The whole file, or false with the reason.
-bool readWholeFile(const std::string& path, std::vector<unsigned char>* bytes, std::string* why) {
-    std::error_code error;
-    const fs::path file = pathOf(path);
-    const fs::file_status status = fs::status(file, error);
-    if (error) {
-        *why = fileProblem(error, "no such file");
-        return false;
-    }
-    if (fs::is_directory(status)) {
-        *why = "a folder, not the game's executable";
-        return false;
-    }
-    if (!notAFile(status).empty()) {
-        *why = notAFile(status) + ", not the game's executable";
-        return false;
-    }
-    const std::uintmax_t size = fs::file_size(file, error);
-    if (error) {
-        *why = "cannot be read (" + error.message() + ")";
-        return false;
-    }
-    if (size > kLargestExecutable) {
-        *why = "too large to be the game's executable";
-        return false;
-    }
-    bytes->resize(static_cast<std::size_t>(size));
-    std::FILE* stream = openToRead(path);
-    if (stream == nullptr) {
-        *why = fileProblem(std::error_code(errno, std::generic_category()), "no such file");
-        return false;
-    }
-    const bool read = std::fread(bytes->data(), 1, bytes->size(), stream) == bytes->size();
-    std::fclose(stream);
-    if (!read) *why = "cannot be read";
-    return read;
 }
 
 // Wine, like Windows, opens a file whatever the case of its name; a Linux folder

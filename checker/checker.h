@@ -9,7 +9,6 @@
 
 #include "checker/decide/game_view.h"
 #include "checker/system/platform.h"
-#include "checker/tell/report.h"
 #include "checker/find/virtual_store.h"
 
 // The running processes are `processes`: the system's, or a test's.

@@ -17,6 +17,7 @@ need /usr/lib/wine/wine wine32:i386
 # server still runs natively, and must, for QEMU's user mode has no ptrace, by
 # which the server reads another program's memory (ReadProcessMemory).
 need /usr/lib/wine/wineserver64 wine64
+need /usr/include/nlohmann/json.hpp nlohmann-json3-dev
 need zip zip
 need unzip unzip
 need clang-14 clang-14

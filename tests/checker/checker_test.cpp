@@ -64,7 +64,7 @@ struct FileCase {
     ExecutableOptions options;
     int status;
     std::string firstLine;
-    std::vector<std::string> facts;
+    std::vector<Fact> facts;
 };
 
 void PrintTo(const FileCase& c, std::ostream* out) { *out << c.name; }
@@ -84,45 +84,45 @@ const std::string kNotA = "Build A's signature, but not laid out as build A: ";
 
 const FileCase kFileCases[] = {
     {"BuildA", {}, {}, 0, "Build A: the plug-in will apply.",
-     {fact("build", quoted("A")), fact("signature", "true"), fact("applies", "true"), fact("check", quoted("fit"))}},
-    {"BuildB", setupOf(onlyB), {}, 0, "Build B: the plug-in will apply.", {fact("build", quoted("B"))}},
+     {fact("build", "A"), fact("signature", true), fact("applies", true), fact("check", "fit")}},
+    {"BuildB", setupOf(onlyB), {}, 0, "Build B: the plug-in will apply.", {fact("build", "B")}},
     {"BuildC", setupOf(noSignature), {}, 0, "Build C: the plug-in will apply.",
-     {fact("build", quoted("C")), fact("signature", "false"), fact("applies", "true")}},
+     {fact("build", "C"), fact("signature", false), fact("applies", true)}},
     {"BothSignatures_A", setupOf([](GameSetup& s) { s.signatureAtB = true; }), {}, 0,
-     "Build A: the plug-in will apply.", {fact("build", quoted("A"))}},
+     "Build A: the plug-in will apply.", {fact("build", "A")}},
     {"SignatureUnreadable_C", setupOf([](GameSetup& s) { s.probeNoAccess = true; s.build = kC; }), {}, 0,
-     "Build C: the plug-in will apply.", {fact("build", quoted("C"))}},
+     "Build C: the plug-in will apply.", {fact("build", "C")}},
     {"CodeWritable", setupOf([](GameSetup& s) { s.codeWritable = true; }), {}, 0,
-     "Build A: the plug-in will apply.", {fact("applies", "true")}},
-    {"Relocatable", {}, {true, 0, ""}, 0, "Build A: the plug-in will apply.", {fact("relocatable", "true")}},
+     "Build A: the plug-in will apply.", {fact("applies", true)}},
+    {"Relocatable", {}, {true, 0, ""}, 0, "Build A: the plug-in will apply.", {fact("relocatable", true)}},
     {"NoBuild", setupOf([](GameSetup& s) { noSignature(s); s.overridePageBase = true; s.pageBase = 0; }), {}, 1,
      "Not laid out as any known build: " + kUntouchedRows,
-     {fact("build", quoted("C")), fact("applies", "false"), fact("check", quoted("menu_rows"))}},
+     {fact("build", "C"), fact("applies", false), fact("check", "menu_rows")}},
     // Not writable, but readable: the report shows the rows as the executable has them.
     {"RowsInReadOnlySection", setupOf([](GameSetup& s) { s.readOnlyPage = pageBaseOf(kA); }), {}, 1,
      kNotA + kUntouchedRows,
-     {fact("applies", "false"), fact("check", quoted("menu_rows")), fact("rows_before", quoted(hexOf(stockRows())))}},
+     {fact("applies", false), fact("check", "menu_rows"), fact("rows_before", hexOf(stockRows()))}},
     {"RowsInCodeSection", setupOf([](GameSetup& s) { s.overridePageBase = true; s.pageBase = kCodeBase; }), {},
-     1, kNotA + kUntouchedRows, {fact("check", quoted("menu_rows"))}},
+     1, kNotA + kUntouchedRows, {fact("check", "menu_rows")}},
     {"RowsCrossIntoReadOnlySection",
      setupOf([](GameSetup& s) {
          s.overridePageBase = true;
          s.pageBase = pageBaseOf(kB) - 968 - 80;
          s.readOnlyPage = pageBaseOf(kB);
      }),
-     {}, 1, kNotA + kUntouchedRows, {fact("check", quoted("menu_rows"))}},
+     {}, 1, kNotA + kUntouchedRows, {fact("check", "menu_rows")}},
     {"FlagInReadOnlySection", setupOf([](GameSetup& s) { s.readOnlyPage = flagAddressOf(kA); }), {}, 1,
-     kNotA + kUntouchedFlag, {fact("check", quoted("flag_byte"))}},
+     kNotA + kUntouchedFlag, {fact("check", "flag_byte")}},
     {"FlagInCodeSection",
      setupOf([](GameSetup& s) { s.overrideFlagAddress = true; s.flagAddress = kCodeBase + 0x800; }), {}, 1,
-     kNotA + kUntouchedFlag, {fact("check", quoted("flag_byte"))}},
+     kNotA + kUntouchedFlag, {fact("check", "flag_byte")}},
     {"FlagOutsideTheExecutable",
      setupOf([](GameSetup& s) { s.overrideFlagAddress = true; s.flagAddress = 0x300000; }), {}, 1,
-     kNotA + kUntouchedFlag, {fact("check", quoted("flag_byte"))}},
+     kNotA + kUntouchedFlag, {fact("check", "flag_byte")}},
     {"RoutinesInData", setupOf([](GameSetup& s) { s.routinesNotExecutable = true; }), {}, 1,
      kNotA + "the plug-in will leave this game untouched (the routine that enters the settings folder is "
              "not code).",
-     {fact("check", quoted("enter_settings_dir_routine"))}},
+     {fact("check", "enter_settings_dir_routine")}},
 };
 
 class CheckerOnFiles : public testing::TestWithParam<FileCase> {};
@@ -143,12 +143,12 @@ TEST_P(CheckerOnFiles, VerdictExitStatusAndFacts) {
     const CheckerRun json = check({"--json", exe});
     EXPECT_EQ(json.status, c.status);
     EXPECT_EQ(json.out.find('\n'), json.out.size() - 1) << "one JSON object, one line";
-    for (const std::string& f : c.facts) EXPECT_TRUE(json.says(f)) << f << "\n" << json.out;
+    for (const Fact& f : c.facts) EXPECT_TRUE(json.says(f)) << f.key << ": " << f.value.dump() << "\n" << json.out;
 
     // What the plug-in would change, where it applies; nothing where it does not.
     const HostProfile& b = c.setup.build;
     if (c.status == 0) {
-        EXPECT_TRUE(json.says(fact("rows_after", quoted(hexOf(expectedRowBlock()))))) << json.out;
+        EXPECT_TRUE(json.says(fact("rows_after", hexOf(expectedRowBlock())))) << json.out;
         EXPECT_TRUE(json.says(fact("operand_before", oldOperandOf(b))));
         EXPECT_TRUE(json.says(fact("operand_after", flagAddressOf(b))));
         EXPECT_TRUE(json.says(fact("flag_before", kGameFlag)));
@@ -156,8 +156,8 @@ TEST_P(CheckerOnFiles, VerdictExitStatusAndFacts) {
         EXPECT_TRUE(text.says("After\n   #  action  key       slot  page     x     y  align\n"
                               "   1       9  FED_TRA      0     4    40   153      1\n"));
     } else {
-        EXPECT_TRUE(json.says(fact("changes", "[]")));
-        EXPECT_TRUE(json.says(fact("calls", "[]")));
+        EXPECT_TRUE(json.says(fact("changes", Json::array())));
+        EXPECT_TRUE(json.says(fact("calls", Json::array())));
         EXPECT_TRUE(text.says("What to do"));
     }
 }
@@ -197,16 +197,13 @@ TEST(CheckerChanges, ListsEveryWriteOfTheDryRunAndTheRoutineCalls) {
         return hexOf({static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
                       static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)});
     };
-    const std::string changes =
-        "[{\"address\": " + std::to_string(kA.flagDestSlot) + ", \"before\": " +
-        quoted(le32(oldOperandOf(kA))) + ", \"after\": " + quoted(le32(flagAddressOf(kA))) + "}, " +
-        "{\"address\": " + std::to_string(pageBaseOf(kA) + 968) + ", \"before\": " + quoted(hexOf(stockRows())) +
-        ", \"after\": " + quoted(hexOf(expectedRowBlock())) + "}, " +
-        "{\"address\": " + std::to_string(flagAddressOf(kA)) + ", \"before\": \"05\", \"after\": \"00\"}]";
+    const Json changes = Json::array(
+        {{{"address", kA.flagDestSlot}, {"before", le32(oldOperandOf(kA))}, {"after", le32(flagAddressOf(kA))}},
+         {{"address", pageBaseOf(kA) + 968}, {"before", hexOf(stockRows())}, {"after", hexOf(expectedRowBlock())}},
+         {{"address", flagAddressOf(kA)}, {"before", "05"}, {"after", "00"}}});
     EXPECT_TRUE(json.says(fact("changes", changes))) << json.out;
-    const std::string calls = "[{\"routine\": " + std::to_string(kA.enterSettingsDirRoutine) +
-                              ", \"argument\": null}, {\"routine\": " + std::to_string(kA.setDirRoutine) +
-                              ", \"argument\": \"\"}]";
+    const Json calls = Json::array({{{"routine", kA.enterSettingsDirRoutine}, {"argument", nullptr}},
+                                    {{"routine", kA.setDirRoutine}, {"argument", ""}}});
     EXPECT_TRUE(json.says(fact("calls", calls))) << json.out;
 }
 
@@ -261,7 +258,7 @@ struct SettingsCase {
     const char* name;
     std::function<std::vector<std::string>(const TempFolder&)> arrange;  // returns extra arguments
     int status;
-    std::vector<std::string> facts;
+    std::vector<Fact> facts;
     std::string error;  // a part of the one line on stderr
 };
 
@@ -270,15 +267,15 @@ void PrintTo(const SettingsCase& c, std::ostream* out) { *out << c.name; }
 const SettingsCase kSettingsCases[] = {
     {"InTheExecutablesFolder", [](const TempFolder& t) { writeSettings(t.path, 2048, 0x01);
                                                          return std::vector<std::string>{}; },
-     0, {fact("flag_after", 1), fact("flag_byte", 1), fact("found", "true")}, ""},
+     0, {fact("flag_after", 1), fact("flag_byte", 1), fact("found", true)}, ""},
     {"Byte73CountsAs0", [](const TempFolder& t) { writeSettings(t.path, 2048, 0x73);
                                                   return std::vector<std::string>{}; },
      0, {fact("flag_after", 0), fact("flag_byte", 0x73)}, ""},
     {"ShortFile_GameValueStays", [](const TempFolder& t) { writeSettings(t.path, 1466, 0x01);
                                                            return std::vector<std::string>{}; },
-     0, {fact("flag_after", kGameFlag), fact("flag_byte", "null"), fact("size", 1466)}, ""},
+     0, {fact("flag_after", kGameFlag), fact("flag_byte", nullptr), fact("size", 1466)}, ""},
     {"NoFile_GameValueStays", [](const TempFolder&) { return std::vector<std::string>{}; },
-     0, {fact("flag_after", kGameFlag), fact("found", "false")}, ""},
+     0, {fact("flag_after", kGameFlag), fact("found", false)}, ""},
     {"SettingsFolderNamed", [](const TempFolder& t) { writeSettings(t.make("cfg"), 2048, 0xFF);
                                                       return std::vector<std::string>{"--settings", t.path + "/cfg"}; },
      0, {fact("flag_after", 0xFF)}, ""},
@@ -305,7 +302,7 @@ TEST_P(CheckerSettings, FlagValueTheDryRunLoads) {
     const CheckerRun run = check(args);
 
     EXPECT_EQ(run.status, c.status) << run.err;
-    for (const std::string& f : c.facts) EXPECT_TRUE(run.says(f)) << f << "\n" << run.out;
+    for (const Fact& f : c.facts) EXPECT_TRUE(run.says(f)) << f.key << ": " << f.value.dump() << "\n" << run.out;
     if (c.status == 2) {
         EXPECT_EQ(run.out, "");
         EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
@@ -470,7 +467,7 @@ TEST(CheckerOnFiles, MovableOnlyWithRelocationsAndADynamicBase) {
         const CheckerRun run = check({"--json", temp.path + "/game.exe"});
         EXPECT_EQ(run.status, 0) << name << ": " << run.err;
         const bool movable = name == std::string("all three") || name == std::string("directories up to the relocations");
-        EXPECT_TRUE(run.says(fact("relocatable", movable ? "true" : "false"))) << name;
+        EXPECT_TRUE(run.says(fact("relocatable", movable))) << name;
     }
 }
 
@@ -529,9 +526,9 @@ TEST(CheckerArguments, EachSpellingTheHelpLists) {
         std::string says;  // in what it prints, or in its one line on stderr
     };
     const Case kCases[] = {
-        {{"--json", exe}, 0, "{\"file\": "},
+        {{"--json", exe}, 0, "{\"file\":"},
         {{"--settings", temp.path + "/cfg", exe}, 0, "Flag byte at 0x5A8000:    0x05 -> 0x42"},
-        {{"--settings", temp.path + "/cfg/korvan.set", "--json", exe}, 0, fact("flag_after", 0x42)},
+        {{"--settings", temp.path + "/cfg/korvan.set", "--json", exe}, 0, "\"flag_after\":66"},
         {{"--pid", std::to_string(getpid())}, 2, "not a Windows program running under Wine or Proton"},
         {{"--json", "--pid", std::to_string(getpid())}, 2, "not a Windows program running under Wine or Proton"},
         {{"--process", "no-such-game.exe"}, 2, "no-such-game.exe: no running process has that name"},
@@ -731,9 +728,9 @@ TEST_P(CheckerVirtualStore, ReadsTheFileTheGameWouldRead) {
 
     EXPECT_EQ(json.status, 0) << json.err;
     EXPECT_TRUE(json.says(fact("flag_after", c.flag))) << json.out;
-    EXPECT_TRUE(json.says(fact("source", quoted(c.source)))) << json.out;
+    EXPECT_TRUE(json.says(fact("source", c.source))) << json.out;
     const std::string copy = copyFolder + "/korvan.set";
-    EXPECT_TRUE(json.says(fact("virtual_store_copy", c.source == "folder" ? "null" : quoted(copy)))) << json.out;
+    EXPECT_TRUE(json.says(fact("virtual_store_copy", c.source == "folder" ? Json(nullptr) : Json(copy)))) << json.out;
     EXPECT_EQ(text.says("VirtualStore"), c.source != "folder") << text.out;
     if (c.source == "virtual_store") {
         EXPECT_TRUE(text.says("byte 1466 of " + copy + " is 0x02")) << text.out;
@@ -759,7 +756,7 @@ TEST(CheckerVirtualStore, RootsAsWindowsWritesThem) {
         store.virtualisedFolders = {root};
         store.root = storeRoot;
         const CheckerRun run = check({"--json", folder + "/game.exe"}, store);
-        EXPECT_TRUE(run.says(fact("source", quoted("virtual_store")))) << root << "\n" << run.out;
+        EXPECT_TRUE(run.says(fact("source", "virtual_store"))) << root << "\n" << run.out;
         EXPECT_TRUE(run.says(fact("flag_after", 2))) << root;
     }
 }
@@ -818,7 +815,7 @@ TEST(CheckerSettings, NameInAnotherCaseAsWineFindsIt) {
 
     EXPECT_EQ(one.status, 0) << one.err;
     EXPECT_TRUE(one.says(fact("flag_after", 2))) << one.out;
-    EXPECT_TRUE(one.says(fact("file", quoted(temp.path + "/KORVAN.SET")))) << one.out;
+    EXPECT_TRUE(one.says(fact("file", temp.path + "/KORVAN.SET"))) << one.out;
     EXPECT_EQ(two.status, 2);
     EXPECT_EQ(two.err, "menupatch-check: " + temp.path + ": 2 files named korvan.set but for case (KORVAN.SET, "
                        "Korvan.set): the game under Wine opens whichever the folder lists first; keep one of them\n");
@@ -837,7 +834,7 @@ TEST(CheckerSettings, NamedInAnotherCaseThanTheFolderSpellsIt) {
 
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(run.says(fact("flag_after", 2))) << run.out;
-    EXPECT_TRUE(run.says(fact("file", quoted(temp.path + "/up/KORVAN.SET")))) << run.out;
+    EXPECT_TRUE(run.says(fact("file", temp.path + "/up/KORVAN.SET"))) << run.out;
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.err, "menupatch-check: " + temp.path + "/up/other/korvan.set: no such file or folder\n");
 }
@@ -911,7 +908,7 @@ TEST(CheckerReasons, WhatIsNotAFileIsNeverOpened) {
     const CheckerRun folderAsSettings = check({"--json", temp.path + "/game.exe"});
     EXPECT_EQ(folderAsGame.err, "menupatch-check: " + temp.path + "/game-folder.exe: a folder, not the game's executable\n");
     EXPECT_EQ(folderAsSettings.status, 0) << folderAsSettings.err;
-    EXPECT_TRUE(folderAsSettings.says(fact("found", "false"))) << folderAsSettings.out;
+    EXPECT_TRUE(folderAsSettings.says(fact("found", false))) << folderAsSettings.out;
     EXPECT_TRUE(folderAsSettings.says(fact("flag_after", kGameFlag))) << folderAsSettings.out;
 }
 
@@ -948,7 +945,7 @@ TEST(CheckerSettings, OnlyTheWholeNameInAnotherCase) {
     const CheckerRun other = check({"--json", exe});
 
     EXPECT_EQ(none.status, 0) << none.err;
-    EXPECT_TRUE(none.says(fact("found", "false"))) << none.out;
+    EXPECT_TRUE(none.says(fact("found", false))) << none.out;
     EXPECT_TRUE(none.says(fact("flag_after", kGameFlag))) << none.out;
     EXPECT_EQ(other.status, 0) << other.err;
     EXPECT_TRUE(other.says(fact("flag_after", 2))) << other.out;
@@ -964,7 +961,8 @@ TEST(CheckerJson, StaysJsonWhateverThePathHolds) {
         {"tab\there\x01\x1F\x7F", "tab\there\x01\x1F\x7F"},
         {"ends in é", "ends in é"},
         {"ends in 🎮", "ends in 🎮"},
-        {"cut \xF0\x9F\x8E", "cut \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        // A sequence cut short is one character that is not there: one U+FFFD.
+        {"cut \xF0\x9F\x8E", "cut \xEF\xBF\xBD"},
         {"latin-1 caf\xE9", "latin-1 caf\xEF\xBF\xBD"},
     };
     for (const auto& [folder, shown] : kFolders) {

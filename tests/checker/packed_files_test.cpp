@@ -201,20 +201,20 @@ struct PackedCase {
     std::function<std::vector<unsigned char>(const TempFolder&)> file;
     int status;
     std::string firstLine;  // its beginning
-    std::vector<std::string> facts;
+    std::vector<Fact> facts;
 };
 
 void PrintTo(const PackedCase& c, std::ostream* out) { *out << c.name; }
 
 const std::string kCannotTell = "Cannot tell from the file: what the plug-in reads is not in it as the game will have it";
-const std::string kHidden = fact("check", quoted("hidden"));
+const Fact kHidden = fact("check", "hidden");
 
 const PackedCase kPackedCases[] = {
     // What the file does not hold as the game will: no verdict, and never build C.
     {"EveryCodeSectionEncrypted_A", [](const TempFolder&) { return wrapped("A", true); }, 2,
      kCannotTell + " (encrypted or compressed",
-     {kHidden, fact("applies", "null"), fact("build", "null"), fact("held", quoted("in_file")),
-      fact("entry_section", quoted(".bind")), fact("entry_outside_code", "true")}},
+     {kHidden, fact("applies", nullptr), fact("build", nullptr), fact("held", "in_file"),
+      fact("entry_section", ".bind"), fact("entry_outside_code", true)}},
     {"CodeWithoutDataInTheFile_B",
      [](const TempFolder&) {
          return laidOut("B", [](ExeLayout& layout) {
@@ -224,10 +224,10 @@ const PackedCase kPackedCases[] = {
          });
      },
      2, kCannotTell + " (left to be filled when the game starts",
-     {kHidden, fact("held", quoted("no_raw_data")), fact("what", quoted("signature_probe"))}},
+     {kHidden, fact("held", "no_raw_data"), fact("what", "signature_probe")}},
     {"OnlyTheSignaturesSectionEncrypted_A",
      [](const TempFolder&) { return encrypted("A", [](std::size_t i) { return i == kProbeSection; }); }, 2,
-     kCannotTell, {kHidden, fact("build", "null"), fact("address", std::to_string(kProbeA))}},
+     kCannotTell, {kHidden, fact("build", nullptr), fact("address", kProbeA)}},
     {"SlotsPastTheCodesDataInTheFile_A",
      [](const TempFolder&) {
          return laidOut("A", [](ExeLayout& layout) {
@@ -235,9 +235,9 @@ const PackedCase kPackedCases[] = {
              layout.sections[kGameCode].rawSize = kPageSize;
          });
      },
-     2, kCannotTell, {kHidden, fact("what", quoted("page_slot")), fact("held", quoted("past_raw_data"))}},
+     2, kCannotTell, {kHidden, fact("what", "page_slot"), fact("held", "past_raw_data")}},
     {"PackedByUpx_A", [](const TempFolder& temp) { return packedByUpx("A", temp); }, 2, kCannotTell,
-     {kHidden, fact("section", quoted("UPX0")), fact("upx_sections", "[\"UPX0\", \"UPX1\", \"UPX2\"]")}},
+     {kHidden, fact("section", "UPX0"), fact("upx_sections", Json::array({"UPX0", "UPX1", "UPX2"}))}},
     // Encrypted bytes in a small section measure lower than 4 KiB of the same
     // bytes would (here 7.88 bits over 1.5 KiB): held to the threshold for that window.
     {"SmallEncryptedSectionAtTheSlot_C",
@@ -245,7 +245,7 @@ const PackedCase kPackedCases[] = {
          return laidOut("C", [](ExeLayout& layout) { pageOnItsOwn(layout, 0x496000, 0x600, encrypt); });
      },
      2, kCannotTell + " (encrypted or compressed",
-     {kHidden, fact("what", quoted("page_slot")), fact("section", quoted(".page")), fact("window", "1536")}},
+     {kHidden, fact("what", "page_slot"), fact("section", ".page"), fact("window", 1536)}},
     // The operand's old value is shown as the game's: where the file leaves it
     // to run time, the report cannot show it, whatever else fits.
     {"OnlyTheOperandLeftToRunTime_A",
@@ -255,19 +255,19 @@ const PackedCase kPackedCases[] = {
          });
      },
      2, kCannotTell + " (left to be filled when the game starts",
-     {kHidden, fact("what", quoted("flag_operand")), fact("held", quoted("past_raw_data"))}},
+     {kHidden, fact("what", "flag_operand"), fact("held", "past_raw_data")}},
     // Bytes that are not code where the game's code stands: zeros, or the code's
     // bytes through a substitution table. Neither looks random.
     {"CodeLeftAsZeros_A", [](const TempFolder&) { return codeAsZeros("A"); }, 2,
      kCannotTell + " (left in the file as zeros or as other bytes",
-     {kHidden, fact("not_code", "true"), fact("filler_bytes", "4096"), fact("entry_section", quoted(".bind"))}},
+     {kHidden, fact("not_code", true), fact("filler_bytes", 4096), fact("entry_section", ".bind")}},
     {"CodeSubstituted_A", [](const TempFolder&) { return wrapped("A", true, true); }, 2,
-     kCannotTell + " (left in the file as zeros or as other bytes", {kHidden, fact("not_code", "true"), fact("build", "null")}},
+     kCannotTell + " (left in the file as zeros or as other bytes", {kHidden, fact("not_code", true), fact("build", nullptr)}},
     // Look-alikes over plain code: answered as before.
     {"RealCompiledCodeAround_A", [](const TempFolder&) { return overRealCode("A"); }, 0,
-     "Build A: the plug-in will apply.", {fact("applies", "true")}},
+     "Build A: the plug-in will apply.", {fact("applies", true)}},
     {"RealCompiledCodeAround_C", [](const TempFolder&) { return overRealCode("C"); }, 0,
-     "Build C: the plug-in will apply.", {fact("applies", "true")}},
+     "Build C: the plug-in will apply.", {fact("applies", true)}},
     // Build C's probe in the padding after the probe page's last function:
     // int3 to the end of its data, zeros after it as far as the page goes.
     {"ProbeInPaddingAtTheCodesEnd_C",
@@ -278,7 +278,7 @@ const PackedCase kPackedCases[] = {
              std::fill(probe.data.begin() + 0xC00, probe.data.end(), 0);
          });
      },
-     0, "Build C: the plug-in will apply.", {fact("applies", "true")}},
+     0, "Build C: the plug-in will apply.", {fact("applies", true)}},
     // Values in a section that does not run are data, never held to look like
     // code: build C's probes in a data section of zeros.
     {"ProbesInADataSectionOfZeros_C",
@@ -289,7 +289,7 @@ const PackedCase kPackedCases[] = {
              std::fill(probe.data.begin(), probe.data.end(), 0);
          });
      },
-     0, "Build C: the plug-in will apply.", {fact("applies", "true")}},
+     0, "Build C: the plug-in will apply.", {fact("applies", true)}},
     // A jump table (addresses into the code) right after the signature, as
     // compilers put one after the function that jumps through it.
     {"JumpTableBesideTheSignature_A",
@@ -302,9 +302,9 @@ const PackedCase kPackedCases[] = {
              }
          });
      },
-     0, "Build A: the plug-in will apply.", {fact("applies", "true")}},
+     0, "Build A: the plug-in will apply.", {fact("applies", true)}},
     {"WrapperOverPlainCode_A", [](const TempFolder&) { return wrapped("A", false); }, 0,
-     "Build A: the plug-in will apply.", {fact("applies", "true"), fact("entry_section", quoted(".bind"))}},
+     "Build A: the plug-in will apply.", {fact("applies", true), fact("entry_section", ".bind")}},
     {"UpxNamesOverPlainCode_A",
      [](const TempFolder&) {
          return laidOut("A", [](ExeLayout& layout) {
@@ -312,7 +312,7 @@ const PackedCase kPackedCases[] = {
              layout.sections[kGameCode].name = "UPX1";
          });
      },
-     0, "Build A: the plug-in will apply.", {fact("upx_sections", "[\"UPX0\", \"UPX1\"]")}},
+     0, "Build A: the plug-in will apply.", {fact("upx_sections", Json::array({"UPX0", "UPX1"}))}},
     {"LargeAddressAwareWithItsChecksum_A",
      [](const TempFolder&) {
          std::vector<unsigned char> file = gameExecutable(build("A"));
@@ -320,7 +320,7 @@ const PackedCase kPackedCases[] = {
          putChecksum(file);
          return file;
      },
-     0, "Build A: the plug-in will apply.", {fact("applies", "true")}},
+     0, "Build A: the plug-in will apply.", {fact("applies", true)}},
     {"CompressedAssetsBesideThePlainCode_B",
      [](const TempFolder&) {
          return laidOut("B", [](ExeLayout& layout) {
@@ -331,7 +331,7 @@ const PackedCase kPackedCases[] = {
              layout.sizeOfImage += 0x40000;
          });
      },
-     0, "Build B: the plug-in will apply.", {fact("applies", "true")}},
+     0, "Build B: the plug-in will apply.", {fact("applies", true)}},
     {"DataAppendedAfterTheLastSection_C",
      [](const TempFolder&) {
          std::vector<unsigned char> file = gameExecutable(build("C"));
@@ -339,7 +339,7 @@ const PackedCase kPackedCases[] = {
          file.insert(file.end(), appended.begin(), appended.end());
          return file;
      },
-     0, "Build C: the plug-in will apply.", {fact("build", quoted("C"))}},
+     0, "Build C: the plug-in will apply.", {fact("build", "C")}},
 };
 
 class CheckerOnPackedFiles : public testing::TestWithParam<PackedCase> {};
@@ -359,7 +359,7 @@ TEST_P(CheckerOnPackedFiles, CannotTellWhereTheFileHidesWhatThePlugInReads) {
     EXPECT_EQ(text.firstLine().rfind(c.firstLine, 0), 0u) << text.out;
     EXPECT_EQ(text.err, "");
     EXPECT_EQ(json.status, c.status);
-    for (const std::string& f : c.facts) EXPECT_TRUE(json.says(f)) << f << "\n" << json.out;
+    for (const Fact& f : c.facts) EXPECT_TRUE(json.says(f)) << f.key << ": " << f.value.dump() << "\n" << json.out;
     JsonValue report;
     ASSERT_TRUE(parseJson(json.out, &report)) << json.out;
     if (c.status == 2) {
@@ -415,7 +415,7 @@ TEST(CheckerBesideTheGame, NamesTheGameBesideALauncher) {
     // The game itself is answered alone; a 64-bit launcher in a line on stderr.
     const CheckerRun game = check({"--json", temp.path + "/Game.EXE"});
     EXPECT_EQ(game.status, 0);
-    EXPECT_TRUE(game.says(fact("beside", "null"))) << game.out;
+    EXPECT_TRUE(game.says(fact("beside", nullptr))) << game.out;
     std::vector<unsigned char> wide = gameExecutable(build("A"));
     wide[kExeNtHeader + 4] = 0x64;
     wide[kExeNtHeader + 5] = 0x86;
@@ -449,9 +449,10 @@ TEST(CheckerBesideTheGame, LooksBesideAHiddenFileAndReadsUpToSixteen) {
 
     EXPECT_EQ(sixteenth.status, 2) << sixteenth.out << sixteenth.err;
     EXPECT_TRUE(sixteenth.says(kHidden)) << sixteenth.out;
-    EXPECT_TRUE(sixteenth.says("\"beside\": [{\"file\": \"" + temp.path + "/game.exe\", \"build\": \"B\"")) << sixteenth.out;
+    EXPECT_TRUE(sixteenth.says(fact("beside", Json::array({{{"file", temp.path + "/game.exe"}, {"build", "B"}, {"applies", true}}}))))
+        << sixteenth.out;
     EXPECT_TRUE(sixteenth.says(fact("beside_not_read", 0))) << sixteenth.out;
-    EXPECT_TRUE(seventeenth.says(fact("beside", "[]"))) << seventeenth.out;
+    EXPECT_TRUE(seventeenth.says(fact("beside", Json::array()))) << seventeenth.out;
     EXPECT_TRUE(seventeenth.says(fact("beside_not_read", 1))) << seventeenth.out;
 }
 

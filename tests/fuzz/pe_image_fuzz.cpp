@@ -11,7 +11,8 @@
 
 #include "checker/decide/game_check.h"
 #include "checker/read/pe_image.h"
-#include "checker/tell/report.h"
+#include "checker/tell/file_report.h"
+#include "checker/tell/json_report.h"
 
 namespace {
 

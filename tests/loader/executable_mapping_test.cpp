@@ -34,8 +34,10 @@ TEST_P(NamedLayouts, VerdictAndWhatStandsWhereOnceMapped) {
 
     EXPECT_EQ(status, c.checkerStatus) << err;
     if (c.checkerStatus == 2) {
-        // Refused in a line on stderr; or, where the file hides what the plug-in reads, said in the report.
-        EXPECT_NE((err + out).find(c.refusal), std::string::npos) << err << out;
+        // Refused in a line on stderr; or, where the file hides what the plug-in reads, said in the
+        // report: how the file holds it.
+        EXPECT_TRUE(err.find(c.refusal) != std::string::npos || holdsFact(out, fact("held", c.refusal)))
+            << err << out;
     } else {
         JsonValue report;
         ASSERT_TRUE(parseJson(out, &report)) << out;

@@ -292,7 +292,7 @@ std::vector<NamedLayout> makeNamedLayouts() {
                                  const std::uint32_t at = kProbeA % kPageSize - holder.rawOffset;
                                  std::copy(std::begin(kSignature), std::end(kSignature), holder.data.begin() + at);
                              }),
-                     2, "", "\"held\": \"no_raw_data\"", Outcome::Loaded,
+                     2, "", "no_raw_data", Outcome::Loaded,
                      {{kProbePage, {0x00}, PAGE_EXECUTE_READ}, {kProbeA, kZeros4, PAGE_EXECUTE_READ}}});
     // The file as the image, every page writable code; the probe page's
     // SizeOfRawData stops short of the signature, which the file holds all the
@@ -327,7 +327,7 @@ std::vector<NamedLayout> makeNamedLayouts() {
                                  endDataAtSignature(l);
                                  l.sizeChange = -long{kSignatureSectorEnd - kSignatureEnd + 2};
                              }),
-                     2, "", "\"held\": \"past_end_of_file\"", Outcome::Loaded,
+                     2, "", "past_end_of_file", Outcome::Loaded,
                      {{kProbeA, {0x55, 0x89, 0x00, 0x00}, PAGE_EXECUTE_READ}}});
     cases.push_back({changed(runnable("FileEndsBeforeLastSector"),
                              [](LoaderLayout& l) {

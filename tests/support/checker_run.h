@@ -7,6 +7,7 @@
 
 #include "checker/checker.h"
 #include "tests/support/fake_processes.h"
+#include "tests/support/json_reader.h"
 
 struct CheckerRun {
     int status = -1;
@@ -15,6 +16,8 @@ struct CheckerRun {
 
     std::string firstLine() const { return out.substr(0, out.find('\n')); }
     bool says(const std::string& text) const { return out.find(text) != std::string::npos; }
+    // Its JSON holds the fact.
+    bool says(const Fact& fact) const { return holdsFact(out, fact); }
 };
 
 // No process runs unless the test lays some out.
@@ -25,7 +28,3 @@ inline CheckerRun check(const std::vector<std::string>& args, const VirtualStore
     return run;
 }
 
-// A "key": value pair as the JSON report writes it.
-inline std::string fact(const std::string& key, const std::string& value) { return "\"" + key + "\": " + value; }
-inline std::string fact(const std::string& key, long value) { return fact(key, std::to_string(value)); }
-inline std::string quoted(const std::string& text) { return "\"" + text + "\""; }

@@ -20,6 +20,8 @@ extern char** environ;
 
 namespace {
 
+constexpr char kNoneLeft[] = " (none of its processes is left)";
+
 long long nowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
@@ -157,7 +159,7 @@ std::string whatGroupWaitsOn(pid_t group) {
         said += line;
     }
     closedir(proc);
-    return said.empty() ? " (none of its processes is left)" : said;
+    return said.empty() ? kNoneLeft : said;
 }
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept { *this = std::move(other); }
@@ -306,6 +308,13 @@ bool waitForChild(ChildProcess* child, int seconds) {
     return true;
 }
 
+namespace {
+
+// Whether any process of the group is left that has not ended.
+bool groupAlive(pid_t group) { return whatGroupWaitsOn(group) != kNoneLeft; }
+
+}  // namespace
+
 void stopChild(ChildProcess* child) {
     if (child->pid != 0 && !child->ended) {
         kill(-child->pid, SIGKILL);
@@ -314,6 +323,8 @@ void stopChild(ChildProcess* child) {
         }
         child->ended = true;
         child->exitCode = -1;
+        // What it started dies with it, a moment later: gone before the test goes on.
+        for (int i = 0; i < 1000 && groupAlive(child->pid); ++i) usleep(10000);
     }
     closeFd(&child->outPipe);
     closeFd(&child->errPipe);

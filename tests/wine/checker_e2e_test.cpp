@@ -18,16 +18,13 @@
 
 namespace {
 
-std::string fact(const std::string& key, const std::string& value) { return "\"" + key + "\": " + value; }
-
-// The value of a top-level "key": number or "string" in the checker's JSON.
-std::string jsonValue(const std::string& json, const std::string& key) {
-    const std::string start = "\"" + key + "\": ";
-    const auto at = json.find(start);
-    if (at == std::string::npos) return "<absent>";
-    const auto from = at + start.size();
-    if (json[from] == '"') return json.substr(from + 1, json.find('"', from + 1) - from - 1);
-    return json.substr(from, json.find_first_of(",}", from) - from);
+// The value of a top-level key of the checker's JSON, as its text: a string's
+// own, a number's or a literal's spelling, an array or object as JSON.
+std::string jsonValue(const std::string& text, const std::string& key) {
+    const Json json = Json::parse(text, nullptr, false);
+    if (json.is_discarded() || !json.is_object() || !json.contains(key)) return "<absent>";
+    const Json& value = json[key];
+    return value.is_string() ? value.get<std::string>() : value.dump();
 }
 
 // Names a player's folders may have: Cyrillic, CJK and an emoji (beyond UTF-16's first plane).
@@ -165,8 +162,8 @@ TEST(CheckerUnderWine, FileVerdictsAndExitStatus) {
     // None of the builds, or not 32-bit: the game beside it is named, as for a launcher.
     const ProgramRun none = runChecker({"--json", windowsPath(untouched)});
     EXPECT_EQ(none.exitCode, 1);
-    EXPECT_NE(none.out.find(fact("applies", "false")), std::string::npos) << none.out;
-    EXPECT_NE(none.out.find(fact("check", "\"menu_rows\"")), std::string::npos) << none.out;
+    EXPECT_TRUE(holdsFact(none.out, fact("applies", false))) << none.out;
+    EXPECT_TRUE(holdsFact(none.out, fact("check", "menu_rows"))) << none.out;
     const JsonValue beside = parsed(none)["beside"];
     ASSERT_EQ(beside.items.size(), 1u) << none.out;
     EXPECT_TRUE(endsWith(beside.items[0]["file"].text, "game.exe")) << none.out;

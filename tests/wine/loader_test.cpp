@@ -267,7 +267,7 @@ std::vector<Comparison> compareWithLoader(const std::vector<LoaderLayout>& layou
         result.hidden = report["check"].text == "hidden";
         if (result.hidden) {
             for (const JsonValue& value : report["hidden"].items) {
-                result.checkerWhy += "\"held\": \"" + value["held"].text + "\" ";
+                result.checkerWhy += value["held"].text + " ";
             }
             continue;
         }

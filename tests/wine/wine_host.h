@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/json_reader.h"
 #include "tests/support/temp_folder.h"
 
 // How long a Windows program may take, emulated, before a test gives up on it
@@ -54,6 +55,8 @@ struct ProgramRun {
 
     std::string firstLine() const { return out.substr(0, out.find('\n')); }
     bool says(const std::string& text) const { return out.find(text) != std::string::npos; }
+    // Its JSON holds the fact.
+    bool says(const Fact& fact) const { return holdsFact(out, fact); }
 };
 
 // Any Windows program under Wine, in the project's prefix.

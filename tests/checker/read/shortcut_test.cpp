@@ -12,6 +12,7 @@
 #include "checker/read/shortcut.h"
 #include "text/text.h"
 #include "substitute_host/game_executable.h"
+#include "tests/support/json_reader.h"
 #include "tests/support/shell_link_file.h"
 #include "tests/support/fake_processes.h"
 #include "tests/support/scoped_environment.h"
@@ -190,8 +191,8 @@ TEST(CheckerOnShortcuts, FollowsALinkToTheGameAndSaysSo) {
     EXPECT_EQ(text.out.substr(0, text.out.find('\n')), "Build A: the plug-in will apply.");
     EXPECT_NE(text.out.find("Shortcut     " + lnk + ", followed to:\nExecutable   " + exe), std::string::npos)
         << text.out;
-    EXPECT_NE(json.out.find("\"file\": \"" + exe + "\", \"shortcut\": \"" + lnk + "\""), std::string::npos)
-        << json.out;
+    EXPECT_TRUE(holdsFact(json.out, fact("file", exe))) << json.out;
+    EXPECT_TRUE(holdsFact(json.out, fact("shortcut", lnk))) << json.out;
 }
 
 // Windows paths as Wine finds them: through the drive links of the prefix that

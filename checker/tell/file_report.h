@@ -1,0 +1,21 @@
+#pragma once
+
+// What a player is told of a game's executable: the verdict first, then what
+// the plug-in will change, or why it will not, or why the file cannot tell.
+// All of it UTF-8: names of files may be in any script.
+
+#include <string>
+#include <vector>
+
+#include "checker/decide/game_check.h"
+#include "checker/decide/running_games.h"
+#include "checker/read/pe_image.h"
+
+// `running`: the processes that run this very file. Where the file cannot tell,
+// their answer is the verdict; where it can, their state follows it.
+std::string fileReport(const std::string& path, const PeImage& image, const FileCheck& check,
+                       const std::vector<RunningGame>& running = {});
+
+// What the folder's other executables hold, for the end of a one-line reason:
+// "; beside it, game.exe is build A: ..."; empty where none was found.
+std::string besideLine(const FileCheck& check);

@@ -1,0 +1,208 @@
+#include "checker/tell/json_report.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+
+#include "checker/tell/words.h"
+#include "text/text.h"
+
+namespace {
+
+// Keys in the order a reader of docs/checker.md finds them.
+using Json = nlohmann::ordered_json;
+
+const char* checkKey(HostCheck check) {
+    switch (check) {
+        case HostCheck::Fit: return "fit";
+        case HostCheck::PageSlot: return "page_slot";
+        case HostCheck::FlagSourceSlot: return "flag_source_slot";
+        case HostCheck::FlagOperand: return "flag_operand";
+        case HostCheck::MenuRows: return "menu_rows";
+        case HostCheck::FlagByte: return "flag_byte";
+        case HostCheck::EnterSettingsDirRoutine: return "enter_settings_dir_routine";
+        case HostCheck::SetDirRoutine: return "set_dir_routine";
+    }
+    return "";
+}
+
+const char* appliedWord(Applied applied) {
+    switch (applied) {
+        case Applied::Yes: return "yes";
+        case Applied::Partly: return "partly";
+        case Applied::No: break;
+    }
+    return "no";
+}
+
+const char* valueKey(ValueRead what) {
+    switch (what) {
+        case ValueRead::SignatureProbe: return "signature_probe";
+        case ValueRead::PageSlot: return "page_slot";
+        case ValueRead::FlagSourceSlot: return "flag_source_slot";
+        case ValueRead::FlagOperand: return "flag_operand";
+    }
+    return "";
+}
+
+const char* heldKey(Held held) {
+    switch (held) {
+        case Held::InFile: return "in_file";
+        case Held::NoRawData: return "no_raw_data";
+        case Held::PastRawData: return "past_raw_data";
+        case Held::PastEndOfFile: return "past_end_of_file";
+        case Held::NotMapped: return "not_mapped";
+    }
+    return "";
+}
+
+const char* settingsSourceKey(SettingsSource source) {
+    switch (source) {
+        case SettingsSource::Folder: break;
+        case SettingsSource::VirtualStore: return "virtual_store";
+        case SettingsSource::NotVirtualised: return "folder_not_virtualised";
+    }
+    return "folder";
+}
+
+// A value, or null where it is not known.
+template <typename T>
+Json orNull(bool known, const T& value) {
+    return known ? Json(value) : Json(nullptr);
+}
+
+Json textOrNull(const std::string& text) { return orNull(!text.empty(), text); }
+
+// A measure to a fixed number of decimals, as a number.
+Json rounded(double value, int decimals) {
+    const double scale = std::pow(10.0, decimals);
+    return std::round(value * scale) / scale;
+}
+
+// Names of files and processes go out as they are where they are UTF-8; any
+// byte that is not (a Linux file name may hold any) becomes U+FFFD.
+std::string written(const Json& json) {
+    return json.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+Json processFields(const ProcessName& process, const ProcessCheck& check) {
+    const bool slots = check.slots == HostCheck::Fit;
+    return {{"pid", process.pid},
+            {"process", process.name},
+            {"build", buildName(*check.build)},
+            {"signature", check.signature},
+            {"applied", appliedWord(check.applied)},
+            {"check", checkKey(check.slots)},
+            {"page_base", orNull(slots, check.pageBase)},
+            {"flag_address", orNull(slots, check.flagAddress)},
+            {"operand", orNull(check.operandRead, check.operand)},
+            {"rows", orNull(!check.rows.empty(), hexBytes(check.rows))},
+            {"rows_in_place", check.rowsInPlace}};
+}
+
+// A running game found by the checker: its running-game result, or where its
+// memory could not be read, that.
+Json runningGameJson(const RunningGame& game) {
+    Json fields = game.problem.empty()
+                      ? processFields({game.pid, game.name}, game.check)
+                      : Json{{"pid", game.pid}, {"process", game.name}, {"applied", nullptr}};
+    fields["plugin_loaded"] = game.pluginLoaded;
+    fields["problem"] = textOrNull(game.problem);
+    return fields;
+}
+
+Json runningGamesArray(const std::vector<RunningGame>& games) {
+    Json items = Json::array();
+    for (const RunningGame& game : games) items.push_back(runningGameJson(game));
+    return items;
+}
+
+}  // namespace
+
+std::string fileJson(const std::string& path, const PeImage& image, const FileCheck& check,
+                     const std::vector<RunningGame>& running) {
+    // Where the file hides what the plug-in reads, nothing of the dry run stands.
+    const bool told = check.hidden.empty();
+    const bool fit = told && check.check == HostCheck::Fit;
+    Json changes = Json::array();
+    Json calls = Json::array();
+    if (told) {
+        for (const WrittenRun& run : check.changes) {
+            changes.push_back({{"address", run.address}, {"before", hexBytes(run.before)}, {"after", hexBytes(run.after)}});
+        }
+        for (const RoutineCall& call : check.calls) {
+            calls.push_back({{"routine", call.routine}, {"argument", orNull(call.withText, call.text)}});
+        }
+    }
+    const SettingsFile& s = check.settings;
+    const Json settings = {{"file", s.path},
+                           {"found", s.found},
+                           {"size", orNull(s.found, s.size)},
+                           {"flag_byte", orNull(s.hasFlagByte, s.flagByte)},
+                           {"source", settingsSourceKey(check.settingsChoice.source)},
+                           {"virtual_store_copy", textOrNull(check.settingsChoice.copy)}};
+    Json hidden = Json::array();
+    for (const HiddenValue& value : check.hidden) {
+        const bool measured = value.held == Held::InFile;
+        const bool code = value.code.window != 0;
+        hidden.push_back({{"what", valueKey(value.what)},
+                          {"address", value.address},
+                          {"section", textOrNull(value.section)},
+                          {"held", heldKey(value.held)},
+                          {"entropy", measured ? rounded(value.entropy.bitsPerByte, 3) : Json(nullptr)},
+                          {"window", orNull(measured, value.entropy.window)},
+                          {"not_code", value.notCode},
+                          {"odd_percent", code ? rounded(value.code.oddPercent(), 2) : Json(nullptr)},
+                          {"filler_bytes", orNull(code, value.code.filler)},
+                          {"code_window", orNull(code, value.code.window)}});
+    }
+    const Json signs = {{"upx_sections", check.signs.upxSections},
+                        {"entry_section", textOrNull(check.signs.entrySection)},
+                        {"entry_outside_code", check.signs.entryOutsideCode}};
+    Json beside = Json::array();
+    for (const BesideGame& game : check.beside) {
+        beside.push_back({{"file", game.path},
+                          {"build", orNull(game.build != nullptr, std::string(game.build != nullptr ? buildName(*game.build) : ""))},
+                          {"applies", game.build != nullptr ? Json(true) : Json(nullptr)}});
+    }
+    const Json fields = {
+        {"file", path},
+        {"shortcut", textOrNull(check.shortcut)},
+        {"image_base", image.imageBase},
+        {"build", orNull(told, std::string(buildName(*check.build)))},
+        {"signature", orNull(told, check.signature)},
+        {"applies", orNull(told, fit)},
+        {"check", told ? checkKey(check.check) : "hidden"},
+        {"reason", fit ? Json(nullptr)
+                       : Json(told ? reasonOf(check.check)
+                                   : "what the plug-in reads is not in the file as the game will have it")},
+        {"hidden", hidden},
+        {"packer_signs", signs},
+        {"relocatable", check.canMove},
+        {"page_base", orNull(check.slotsRead && told, check.pageBase)},
+        {"flag_address", orNull(check.slotsRead && told, check.flagAddress)},
+        {"rows_before", orNull(!check.rowsBefore.empty() && told, hexBytes(check.rowsBefore))},
+        {"rows_after", orNull(!check.rowsAfter.empty() && told, hexBytes(check.rowsAfter))},
+        {"operand_before", orNull(check.operandRead && told, check.operandBefore)},
+        {"operand_after", orNull(check.operandRead && told, check.operandAfter)},
+        {"flag_before", orNull(check.flagRead && told, check.flagBefore)},
+        {"flag_after", orNull(check.flagRead && told, check.flagAfter)},
+        {"changes", changes},
+        {"calls", calls},
+        {"settings", settings},
+        {"beside", check.besideLooked ? beside : Json(nullptr)},
+        {"beside_not_read", check.besideNotRead},
+        {"running_games", runningGamesArray(running)}};
+    return written(fields);
+}
+
+std::string processJson(const ProcessName& process, const ProcessCheck& check) {
+    return written(processFields(process, check));
+}
+
+std::string runningGamesJson(const RunningGames& found) {
+    return written({{"check", "running_games"},
+                    {"looked_at", found.lookedAt},
+                    {"not_read", found.notRead},
+                    {"games", runningGamesArray(found.games)}});
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+// The same facts as the reports, as one JSON object for scripts, written by
+// nlohmann's JSON library. docs/checker.md lists each object's keys.
+
+#include <string>
+#include <vector>
+
+#include "checker/decide/game_check.h"
+#include "checker/decide/running_games.h"
+#include "checker/read/pe_image.h"
+#include "checker/tell/running_report.h"
+
+std::string fileJson(const std::string& path, const PeImage& image, const FileCheck& check,
+                     const std::vector<RunningGame>& running = {});
+std::string processJson(const ProcessName& process, const ProcessCheck& check);
+std::string runningGamesJson(const RunningGames& found);

@@ -1,0 +1,30 @@
+#pragma once
+
+// What a player is told of running games: one named by --pid or --process,
+// and those the checker finds itself with nothing named.
+
+#include <string>
+
+#include "checker/decide/game_check.h"
+#include "checker/decide/running_games.h"
+
+struct ProcessName {
+    unsigned pid;
+    std::string name;  // the executable's file name
+};
+
+std::string processReport(const ProcessName& process, const ProcessCheck& check);
+
+// The running games found with nothing named: each one's report, or the plain
+// words that none was, and how to use the checker.
+std::string runningGamesReport(const RunningGames& found);
+
+// A running game's report as --pid gives it; where its memory could not be
+// read, a line that says so.
+std::string runningGameReport(const RunningGame& game);
+
+// A running game's state, after "In the running game (pid N): ".
+std::string runningState(const RunningGame& game);
+
+// "process 20 (game.exe)"
+std::string whoRuns(const RunningGame& game);
