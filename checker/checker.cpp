@@ -278,17 +278,18 @@ int checkFile(const Options& options, const VirtualStore& store, const Processes
     // tell, the running game answers; where it can, the running game's state
     // follows.
     const RunningGames running = findRunningFile(processes, game);
-    *out += options.json ? fileJson(game, image, check, running.games) : fileReport(game, image, check, running.games);
+    *out += options.json ? fileJson(game, image, check, running) : fileReport(game, image, check, running);
     if (!check.hidden.empty()) return running.games.empty() ? kCannotTell : runningStatus(running.games);
     return check.check == HostCheck::Fit ? kApplies : kDoesNotApply;
 }
 
 int checkProcess(const Options& options, const Processes& processes, std::string* out, std::string* err) {
     unsigned pid = options.pid;
+    std::vector<RunningProcess> all;
+    std::string why;
+    const bool listed = processes.list(&all, &why);
     if (pid == 0) {
-        std::vector<RunningProcess> all;
-        std::string why;
-        if (!processes.list(&all, &why)) return cannotTell(err, options.processName, why);
+        if (!listed) return cannotTell(err, options.processName, why);
         std::vector<RunningProcess> found;
         for (const RunningProcess& process : all) {
             // Without case, in any script, as Windows and Wine compare names.
@@ -310,14 +311,16 @@ int checkProcess(const Options& options, const Processes& processes, std::string
     }
     GameSource source;
     std::string name;
-    std::string why;
     if (!processes.open(pid, &source, &name, &why)) {
         return cannotTell(err, "process " + std::to_string(pid), why);
     }
+    // Where the system cannot name its module (a process not yet started), the list's name.
+    const auto listedAs = std::find_if(all.begin(), all.end(), [pid](const RunningProcess& p) { return p.pid == pid; });
+    if (name.empty()) name = listedAs != all.end() ? listedAs->name : "?";
     const RunningGame game = checkOpenProcess(processes, pid, name, source);
     processes.close();
     if (!game.problem.empty()) return cannotTell(err, "process " + std::to_string(pid), game.problem);
-    *out += options.json ? processJson({pid, name}, game.check) : processReport({pid, name}, game.check);
+    *out += options.json ? processJson(game) : processReport(game);
     return runningStatus(game);
 }
 

@@ -86,6 +86,10 @@ std::vector<HiddenValue> hiddenValues(const PeImage& image, const HostProfile& b
         if (std::find(seen.begin(), seen.end(), address) != seen.end()) continue;
         seen.push_back(address);
         const HeldRange held = fileHolds(image, address, kValueSize);
+        // The build's signature found whole where it belongs is the game's own
+        // code, whatever the bytes around it look like (strings a linker put
+        // beside it, say); the other values are still judged.
+        if (held.held == Held::InFile && &build != &BuildC && address == build.probeAddress) continue;
         const ImageSection* section = held.section != nullptr ? held.section : sectionAt(image, address);
         HiddenValue value = {valueAt(build, address), address, held.held,
                              section != nullptr ? section->name : std::string(), {}, {}, false};
@@ -197,6 +201,26 @@ FileCheck checkGameFile(const GameSource& source, const PeImage& image, const Se
     return result;
 }
 
+namespace {
+
+// The code measure of the game's memory around a value, inside the run of
+// pages of one protection that holds it, where those pages run; a measure of
+// no bytes elsewhere, and where the read fails (the view says why).
+CodeMeasure codeAroundInMemory(HostAddress address) {
+    const HostRegion region = queryRegion(address);
+    if (!region.committed || !protectionAllows(region.protection, Access::Executable) ||
+        !protectionAllows(region.protection, Access::Readable)) {
+        return {};
+    }
+    const std::uint32_t window = std::min(region.size, kEntropyWindow);
+    const std::uint64_t from = windowStart(region.base, region.size, window, address, kValueSize);
+    std::vector<unsigned char> bytes(window);
+    if (!readOriginalThere(static_cast<HostAddress>(from), bytes.data(), window)) return {};
+    return measureCode(bytes.data(), window);
+}
+
+}  // namespace
+
 ProcessCheck checkRunningGame(const GameSource& source) {
     openGameView(source, {});
     ProcessCheck result;
@@ -204,8 +228,10 @@ ProcessCheck checkRunningGame(const GameSource& source) {
     result.build = &build;
     result.signature = &build != &BuildC;
     result.slots = checkSlots(build);
+    result.layout = result.slots;
     if (result.slots == HostCheck::Fit) {
         readSlots(build, &result.pageBase, &result.flagAddress);
+        result.layout = checkTargets(build, result.pageBase, result.flagAddress);
         HostAddress rows = 0;
         if (menuRowsAt(result.pageBase, &rows) && hasAccess(rows, kRowsSize, Access::Readable)) {
             result.rows.resize(kRowsSize);
@@ -227,6 +253,18 @@ ProcessCheck checkRunningGame(const GameSource& source) {
         result.applied = Applied::No;
     } else {
         result.applied = Applied::Partly;
+    }
+    // Build C is known by its layout alone: where the code the plug-in reads
+    // around is not there yet, neither is the game.
+    if (!result.signature) {
+        const std::vector<HostAddress> values = valuesRead();
+        for (const HostAddress address : values) {
+            const CodeMeasure code = codeAroundInMemory(address);
+            if (code.window == 0 || looksLikeCode(code)) continue;
+            result.codeAt = address;
+            result.code = code;
+            break;
+        }
     }
     result.failed = !viewProblem().empty();
     result.readPlace = viewReadPlace();

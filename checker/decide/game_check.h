@@ -99,6 +99,10 @@ struct ProcessCheck {
     const HostProfile* build = nullptr;
     bool signature = false;
     HostCheck slots = HostCheck::Fit;  // Fit: both slots could be read
+    // The plug-in's own check of the process, as it makes it before it
+    // touches anything: Fit where it is laid out as the build, else the first
+    // place that is not there with the access the plug-in needs.
+    HostCheck layout = HostCheck::Fit;
     HostAddress pageBase = 0;
     HostAddress flagAddress = 0;
     std::vector<unsigned char> rows;  // empty when they cannot be read
@@ -108,6 +112,11 @@ struct ProcessCheck {
     Applied applied = Applied::No;
     bool failed = false;  // the game's memory could not be read
     std::string readPlace;  // where: "4 bytes at 0x667BF0"
+    // With no signature: the first value the plug-in read in memory that runs
+    // whose bytes around are not plain code (a wrapper that has not yet
+    // restored them, a process not yet started); codeAt 0 where there is none.
+    HostAddress codeAt = 0;
+    CodeMeasure code;
 };
 
 ProcessCheck checkRunningGame(const GameSource& source);

@@ -8,8 +8,8 @@
 
 namespace {
 
-// Opens each listed process that `take` lets by, checks it, and keeps those
-// that `keep` says are wanted.
+// Opens each listed process that `take` lets by, checks it, and sorts it:
+// `keep` says whether it is wanted among the games.
 RunningGames lookAt(const Processes& processes, const std::function<bool(const RunningProcess&)>& take,
                     const std::function<bool(const RunningGame&)>& keep) {
     RunningGames found;
@@ -22,15 +22,21 @@ RunningGames lookAt(const Processes& processes, const std::function<bool(const R
         std::string name;
         std::string why;
         if (!processes.open(process.pid, &source, &name, &why)) {
-            // Another user's, the system's: passed over. One that ended, or a
-            // 64-bit one, is no game to count.
-            if (processes.openRefused()) ++found.notRead;
+            // Another user's, the system's: passed over, and said. One that
+            // ended, or a 64-bit one, is no game to count.
+            if (processes.openRefused()) found.refused.push_back({process.pid, process.name, why});
             continue;
         }
         ++found.lookedAt;
-        const RunningGame game = checkOpenProcess(processes, process.pid, name, source);
-        if (keep(game)) found.games.push_back(game);
+        // Where the system cannot name its module (a process not yet started), the list's name.
+        const RunningGame game = checkOpenProcess(processes, process.pid, name.empty() ? process.name : name, source);
+        const bool wanted = keep(game);
         processes.close();
+        if (wanted) {
+            found.games.push_back(game);
+        } else if (game.pluginLoaded && game.problem.empty()) {
+            found.pluginElsewhere.push_back(game);
+        }
     }
     return found;
 }
@@ -53,20 +59,29 @@ RunningGame checkOpenProcess(const Processes& processes, unsigned pid, const std
 RunningGames findRunningGames(const Processes& processes) {
     return lookAt(
         processes, [](const RunningProcess&) { return true; },
-        [](const RunningGame& game) { return game.pluginLoaded || game.check.signature; });
+        [](const RunningGame& game) {
+            return game.check.signature || (game.pluginLoaded && game.check.layout == HostCheck::Fit);
+        });
 }
 
 RunningGames findRunningFile(const Processes& processes, const std::string& executable) {
     const std::string name = textOf(pathOf(executable).filename());
     // Only a process of that name is opened: the same file runs under its own name.
-    return lookAt(
+    RunningGames found = lookAt(
         processes, [&](const RunningProcess& process) { return sameFileName(process.name, name); },
         [&](const RunningGame&) { return processes.runs(executable); });
+    // One of that name that runs another file is no news here.
+    found.pluginElsewhere.clear();
+    return found;
+}
+
+bool stillStarting(const RunningGame& game) {
+    return !game.check.signature && !game.pluginLoaded && game.check.codeAt != 0;
 }
 
 int runningStatus(const RunningGame& game) {
-    if (!game.problem.empty()) return 2;
-    return game.check.applied == Applied::Yes ? 0 : 1;
+    if (!game.problem.empty() || stillStarting(game)) return 2;
+    return game.check.layout == HostCheck::Fit && game.check.applied == Applied::Yes ? 0 : 1;
 }
 
 int runningStatus(const std::vector<RunningGame>& games) {

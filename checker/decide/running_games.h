@@ -19,27 +19,43 @@ struct RunningGame {
     std::string problem;  // why its memory could not be read to the end; empty when it could
 };
 
+// A process this user may not read, and why, with the way forward.
+struct RefusedProcess {
+    unsigned pid = 0;
+    std::string name;
+    std::string why;
+};
+
 struct RunningGames {
     std::vector<RunningGame> games;  // by process id
-    std::size_t lookedAt = 0;        // processes opened and looked at
-    std::size_t notRead = 0;         // passed over: this user may not read them
-    std::string problem;             // the list of processes could not be had; empty when it could
+    // Processes with the plug-in loaded that are not laid out as the game (a
+    // mod tool's, say): it left them alone.
+    std::vector<RunningGame> pluginElsewhere;
+    std::size_t lookedAt = 0;             // processes opened and looked at
+    std::vector<RefusedProcess> refused;  // passed over: this user may not read them
+    std::string problem;                  // the list of processes could not be had; empty when it could
 };
 
 // The running-game check of the process `processes` has open (by pid, named `name`).
 RunningGame checkOpenProcess(const Processes& processes, unsigned pid, const std::string& name,
                              const GameSource& source);
 
-// Every running process that is the game: one that has loaded the plug-in
-// (build C has no signature to be known by), or whose image holds build A's or
-// build B's signature.
+// Every running process that is the game: one whose image holds build A's or
+// build B's signature, or that has loaded the plug-in as a module and is laid
+// out as build C (which has no signature to be known by).
 RunningGames findRunningGames(const Processes& processes);
 
-// Every running process whose executable is this very file.
+// Every running process whose executable is this very file; those of its name
+// that may not be read are among the refused.
 RunningGames findRunningFile(const Processes& processes, const std::string& executable);
 
+// Where the running process cannot tell: it holds neither a build's signature
+// nor the plug-in, and its code at the values the plug-in reads is not there
+// (a game still starting, held back by its launcher or its wrapper).
+bool stillStarting(const RunningGame& game);
+
 // The exit status a running game's answer gives: 0 its changes are in place,
-// 1 not or partly, 2 it could not be read.
+// 1 not, partly, or not the game; 2 it could not be read, or is still starting.
 int runningStatus(const RunningGame& game);
 // Of several: 2 if any cannot be told, else 1 if any is not in place, else 0.
 int runningStatus(const std::vector<RunningGame>& games);

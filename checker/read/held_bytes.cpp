@@ -19,15 +19,14 @@ Held whyNotHeld(const PeImage& image, HostAddress address, const ImageSection* s
     return Held::PastRawData;
 }
 
-// Where a window of `window` bytes centred on the range starts, kept inside [from, from + size).
+}  // namespace
+
 std::uint64_t windowStart(std::uint64_t from, std::uint32_t size, std::uint32_t window, HostAddress address,
                           std::uint32_t bytes) {
     const std::uint64_t centre = std::uint64_t{address} + bytes / 2;
     const std::uint64_t start = centre > from + std::uint64_t{window} / 2 ? centre - window / 2 : from;
     return std::min(start, from + size - window);
 }
-
-}  // namespace
 
 bool sectionRuns(const ImageSection& section) { return section.characteristics & (kSectionHasCode | kSectionExecutes); }
 

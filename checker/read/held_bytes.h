@@ -38,6 +38,11 @@ struct Entropy {
 
 constexpr std::uint32_t kEntropyWindow = 4096;
 
+// Where a window of `window` bytes centred on the `bytes` at `address` starts,
+// kept inside [from, from + size), which holds at least `window` bytes.
+std::uint64_t windowStart(std::uint64_t from, std::uint32_t size, std::uint32_t window, HostAddress address,
+                          std::uint32_t bytes);
+
 Entropy entropyAround(const PeImage& image, HostAddress address, std::uint32_t size);
 Entropy entropyOf(const unsigned char* bytes, std::uint32_t size);
 

@@ -68,8 +68,9 @@ std::vector<Mapping> parseMaps(const std::string& text) {
     return mappings;
 }
 
-std::vector<std::string> mappedFiles(const std::string& text) {
-    std::vector<std::string> files;
+std::vector<MappedFile> mappedFiles(const std::string& text) {
+    constexpr char kDeleted[] = " (deleted)";
+    std::vector<MappedFile> files;
     std::istringstream lines(text);
     std::string line;
     while (std::getline(lines, line)) {
@@ -81,17 +82,49 @@ std::vector<std::string> mappedFiles(const std::string& text) {
         }
         at = at == std::string::npos ? at : line.find_first_not_of(' ', at);
         if (at == std::string::npos || line[at] != '/') continue;
-        const std::string path = line.substr(at);
-        if (std::find(files.begin(), files.end(), path) == files.end()) files.push_back(path);
+        MappedFile mapped;
+        mapped.path = line.substr(at);
+        const std::size_t suffix = mapped.path.size() - std::min(mapped.path.size(), sizeof kDeleted - 1);
+        if (mapped.path.compare(suffix, std::string::npos, kDeleted) == 0) {
+            mapped.path.erase(suffix);
+            mapped.deleted = true;
+        }
+        std::istringstream fields(line);
+        std::string range;
+        std::string permissions;
+        fields >> range >> permissions;
+        mapped.image = permissions.size() > 3 && permissions[3] == 'p';
+        hexNumberAt(range.substr(0, range.find('-')), &mapped.first);
+        const auto same = std::find_if(files.begin(), files.end(), [&](const MappedFile& f) {
+            return f.path == mapped.path && f.deleted == mapped.deleted;
+        });
+        if (same == files.end()) {
+            files.push_back(mapped);
+        } else {
+            same->image = same->image || mapped.image;
+            same->first = std::min(same->first, mapped.first);
+        }
     }
     return files;
 }
 
-bool mapsHoldFileNamed(const std::string& text, const std::string& fileName) {
-    for (const std::string& path : mappedFiles(text)) {
-        if (sameFileName(fileNameOf(path), fileName)) return true;
+bool mapsHoldModuleNamed(const std::string& text, const std::string& fileName) {
+    for (const MappedFile& file : mappedFiles(text)) {
+        if (file.image && sameFileName(fileNameOf(file.path), fileName)) return true;
     }
     return false;
+}
+
+std::string programOfMaps(const std::string& text, const std::string& commandLineName) {
+    const std::vector<MappedFile> files = mappedFiles(text);
+    const MappedFile* lowest = nullptr;
+    for (const MappedFile& file : files) {
+        const std::string name = fileNameOf(file.path);
+        if (!file.image || name.size() < 4 || !sameFileName(name.substr(name.size() - 4), ".exe")) continue;
+        if (sameFileName(name, commandLineName)) return name;
+        if (lowest == nullptr || file.first < lowest->first) lowest = &file;
+    }
+    return lowest != nullptr ? fileNameOf(lowest->path) : commandLineName;
 }
 
 HostRegion mappedRegion(const std::vector<Mapping>& mappings, HostAddress address) {

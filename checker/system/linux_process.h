@@ -24,14 +24,31 @@ std::uint32_t protectionOfPermissions(const std::string& permissions);
 // a line that is not a mapping is passed over.
 std::vector<Mapping> parseMaps(const std::string& text);
 
-// The files mapped into the process, each once in the order of their first
-// mapping, from the text of /proc/PID/maps: Wine maps a program's executable
-// and the DLLs it loads from their files.
-std::vector<std::string> mappedFiles(const std::string& text);
+// A file mapped into the process, as /proc/PID/maps shows it.
+struct MappedFile {
+    std::string path;        // as the process sees it, " (deleted)" taken off
+    bool deleted = false;    // removed or replaced on disk since it was mapped
+    // Mapped private: Wine maps an executable, and each DLL it loads as a
+    // module, so. A DLL only read as data (LOAD_LIBRARY_AS_DATAFILE) is mapped
+    // shared, and is no module of the process.
+    bool image = false;
+    std::uint64_t first = 0;  // the lowest address it is mapped at
+};
 
-// Whether one of the mapped files has this file name, in any case (a DLL is
-// loaded under whatever case its folder spells it).
-bool mapsHoldFileNamed(const std::string& text, const std::string& fileName);
+// The files mapped into the process, each once in the order of their first
+// mapping, from the text of /proc/PID/maps.
+std::vector<MappedFile> mappedFiles(const std::string& text);
+
+// Whether a module of this file name is loaded, in any case (a DLL is loaded
+// under whatever case its folder spells it), whether or not its file has since
+// been replaced on disk.
+bool mapsHoldModuleNamed(const std::string& text, const std::string& fileName);
+
+// The file name of the program a Wine process runs: the executable (.exe) it
+// maps as an image; of several, the one its command line names, else the
+// lowest. Before Wine has mapped any (a process just started), the name its
+// command line gives (windowsProgramOf).
+std::string programOfMaps(const std::string& text, const std::string& commandLineName);
 
 // As VirtualQuery answers: from the page asked about to the first page whose
 // protection or state differs; outside every mapping, not committed.

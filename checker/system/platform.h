@@ -22,6 +22,7 @@ struct RunningProcess {
 
 // The running process as a read-only game source: query and read rights only,
 // every read asked about first. False, with the reason in a player's words.
+// `name`: its executable's file name; empty where the system cannot say yet.
 bool openGameProcess(unsigned pid, GameSource* source, std::string* name, std::string* why);
 void closeGameProcess();
 // Why the last read of the open process failed, in a player's words.

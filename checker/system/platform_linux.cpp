@@ -85,23 +85,23 @@ std::string executableNameOf(unsigned pid, bool* hidden) {
     return name;
 }
 
-Shown programShown(unsigned pid, const std::string& executableName, bool hidden) {
+// `maps`: the process's /proc/PID/maps, where it could be read.
+// `mapsError`: why they could not be, or 0.
+Shown programShown(const std::string& executableName, bool hidden, int mapsError, const std::string& maps) {
     if (hidden) return Shown::Hidden;
     if (isWineLoader(executableName)) return Shown::Wine;
     // A loader of another name (Proton's, a packaged Wine), or Wine under an
     // emulator: Wine's own ntdll is mapped.
-    std::string mapped;
-    if (!readProcFile("/proc/" + std::to_string(pid) + "/maps", &mapped)) {
-        // Ended since it was listed: nothing of it is left to show.
-        return errno == EACCES ? Shown::Hidden : Shown::NotWine;
-    }
-    return mapped.find("/ntdll.so") != std::string::npos || mapped.find("/ntdll.dll.so") != std::string::npos
+    if (mapsError != 0) return mapsError == EACCES ? Shown::Hidden : Shown::NotWine;  // or ended since it was listed
+    return maps.find("/ntdll.so") != std::string::npos || maps.find("/ntdll.dll.so") != std::string::npos
                ? Shown::Wine
                : Shown::NotWine;
 }
 
-std::string programOfProcess(unsigned pid, const std::string& executableName) {
-    return windowsProgramOf(readText("/proc/" + std::to_string(pid) + "/cmdline"), executableName);
+// The program a process runs, by the executable Wine maps; before it has, and
+// where the maps may not be read, by its command line.
+std::string programOfProcess(unsigned pid, const std::string& executableName, const std::string& maps) {
+    return programOfMaps(maps, windowsProgramOf(readText("/proc/" + std::to_string(pid) + "/cmdline"), executableName));
 }
 
 }  // namespace
@@ -116,7 +116,9 @@ bool openGameProcess(unsigned pid, GameSource* source, std::string* name, std::s
     }
     bool hidden = false;
     const std::string executable = executableNameOf(pid, &hidden);
-    const Shown shown = programShown(pid, executable, hidden);
+    std::string maps;
+    const int mapsError = hidden || readProcFile(folder + "/maps", &maps) ? 0 : errno;
+    const Shown shown = programShown(executable, hidden, mapsError, maps);
     if (shown == Shown::Hidden) {
         gOpenRefused = true;
         *why = refusal(pid, EACCES);
@@ -133,9 +135,8 @@ bool openGameProcess(unsigned pid, GameSource* source, std::string* name, std::s
         *why = refusal(pid, error);
         return false;
     }
-    std::string maps;
-    if (!readProcFile(folder + "/maps", &maps)) {
-        const int error = errno;
+    if (mapsError != 0) {
+        const int error = mapsError;
         gOpenRefused = error == EACCES || error == EPERM;
         *why = refusal(pid, error);
         closeGameProcess();
@@ -155,7 +156,7 @@ bool openGameProcess(unsigned pid, GameSource* source, std::string* name, std::s
         closeGameProcess();
         return false;
     }
-    *name = programOfProcess(pid, executable);
+    *name = programOfProcess(pid, executable, gMaps);
     *source = {processRegion, readProcess};
     return true;
 }
@@ -187,10 +188,14 @@ bool listProcesses(std::vector<RunningProcess>* all, std::string* why) {
         // is listed, and opening it says why it cannot be read.
         bool hidden = false;
         const std::string executable = executableNameOf(static_cast<unsigned>(pid), &hidden);
-        if (programShown(static_cast<unsigned>(pid), executable, hidden) == Shown::NotWine) continue;
-        // Wine shows the program's name in comm only cut to 15 characters: the
-        // whole name comes from the command line.
-        const std::string program = programOfProcess(static_cast<unsigned>(pid), executable);
+        std::string maps;
+        const int mapsError = hidden || readProcFile("/proc/" + std::string(entry->d_name) + "/maps", &maps) ? 0 : errno;
+        if (programShown(executable, hidden, mapsError, maps) == Shown::NotWine) continue;
+        // Wine shows the program's name in comm only cut to 15 characters, and
+        // writes a launcher's command line into the process's as it was given
+        // (a path with spaces, unquoted; or only the arguments): the name is
+        // the file's it maps.
+        const std::string program = programOfProcess(static_cast<unsigned>(pid), executable, maps);
         // Of another user's processes, only those that name a Windows program may be the game.
         if (hidden && !namedAsExecutable(program)) continue;
         all->push_back({static_cast<unsigned>(pid), program});
@@ -199,7 +204,7 @@ bool listProcesses(std::vector<RunningProcess>* all, std::string* why) {
     return true;
 }
 
-bool openProcessHasPlugin() { return mapsHoldFileNamed(gMaps, kPluginFileName); }
+bool openProcessHasPlugin() { return mapsHoldModuleNamed(gMaps, kPluginFileName); }
 
 bool openProcessRuns(const std::string& executable) {
     // Wine maps the program's file into its process: the same file is one of
@@ -210,10 +215,11 @@ bool openProcessRuns(const std::string& executable) {
     const fs::path file = pathOf(executable);
     const std::string name = textOf(file.filename());
     std::error_code error;
-    for (const std::string& mapped : mappedFiles(gMaps)) {
-        if (!sameFileName(textOf(fs::path(mapped).filename()), name)) continue;
-        const fs::path seen = "/proc/" + std::to_string(gPid) + "/root" + mapped;
-        if (fs::equivalent(seen, file, error) || fs::equivalent(fs::path(mapped), file, error)) return true;
+    for (const MappedFile& mapped : mappedFiles(gMaps)) {
+        // One replaced since it was mapped is not the file there now.
+        if (!mapped.image || mapped.deleted || !sameFileName(textOf(fs::path(mapped.path).filename()), name)) continue;
+        const fs::path seen = "/proc/" + std::to_string(gPid) + "/root" + mapped.path;
+        if (fs::equivalent(seen, file, error) || fs::equivalent(fs::path(mapped.path), file, error)) return true;
     }
     return false;
 }

@@ -117,8 +117,9 @@ bool openGameProcess(unsigned pid, GameSource* source, std::string* name, std::s
         closeGameProcess();
         return false;
     }
+    // Empty where it cannot be had: a process started suspended has no module list yet.
     wchar_t file[MAX_PATH] = {};
-    *name = GetModuleBaseNameW(gProcess, nullptr, file, MAX_PATH) ? utf8(file) : "?";
+    *name = GetModuleBaseNameW(gProcess, nullptr, file, MAX_PATH) ? utf8(file) : "";
     *source = {processRegion, readProcess};
     return true;
 }

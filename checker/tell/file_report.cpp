@@ -143,18 +143,6 @@ std::string inSection(const std::string& section) {
     return section.empty() ? "in the executable's headers" : "in section " + section;
 }
 
-// What the code measure found, in words.
-std::string codeWords(const CodeMeasure& code) {
-    if (std::uint64_t{code.filler} * 4 > std::uint64_t{code.window} * 3) {
-        return textf("%u of %u bytes are one instruction repeated (zeros, or one value), where code has other "
-                     "instructions than padding",
-                     code.filler, code.window);
-    }
-    return textf("%.1f%% of the %u instructions in %u bytes are ones compilers never emit, or no instruction at "
-                 "all, where plain code stays below %.1f%%",
-                 code.oddPercent(), code.instructions, code.window, oddPercentFor(code.window));
-}
-
 // Why the file does not hold values as the game will have them: all in one
 // section, for one reason (the first value's; the measure's range over all).
 std::string hiddenWords(const std::vector<const HiddenValue*>& values) {
@@ -377,9 +365,16 @@ std::string besideLine(const FileCheck& check) {
 }
 
 std::string fileReport(const std::string& path, const PeImage& image, const FileCheck& check,
-                       const std::vector<RunningGame>& running) {
+                       const RunningGames& running) {
+    // A process of the file's name this user may not read may be its game: said, with what to do.
+    const std::string refused =
+        running.refused.empty() ? "" : "\n" + field("Running", "a process of this name runs, but could not be read, "
+                                                              "so whether it is this game cannot be told.") +
+                                           refusedReport(running.refused);
     if (!check.hidden.empty()) {
-        return running.empty() ? hiddenReport(path, image, check) : answeredByRunningGame(path, image, check, running);
+        return (running.games.empty() ? hiddenReport(path, image, check)
+                                      : answeredByRunningGame(path, image, check, running.games)) +
+               refused;
     }
-    return toldReport(path, image, check) + runningLines(running);
+    return toldReport(path, image, check) + runningLines(running.games) + refused;
 }

@@ -11,10 +11,11 @@
 #include "checker/decide/running_games.h"
 #include "checker/read/pe_image.h"
 
-// `running`: the processes that run this very file. Where the file cannot tell,
-// their answer is the verdict; where it can, their state follows it.
+// `running`: the processes that run this very file, and those of its name that
+// may not be read. Where the file cannot tell, the running game's answer is the
+// verdict; where it can, the running game's state follows it.
 std::string fileReport(const std::string& path, const PeImage& image, const FileCheck& check,
-                       const std::vector<RunningGame>& running = {});
+                       const RunningGames& running = {});
 
 // What the folder's other executables hold, for the end of a one-line reason:
 // "; beside it, game.exe is build A: ..."; empty where none was found.

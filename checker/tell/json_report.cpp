@@ -85,28 +85,37 @@ std::string written(const Json& json) {
     return json.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
-Json processFields(const ProcessName& process, const ProcessCheck& check) {
+Json codeJson(const CodeMeasure& code) {
+    return {{"odd_percent", rounded(code.oddPercent(), 2)}, {"filler_bytes", code.filler}, {"code_window", code.window}};
+}
+
+Json processFields(const RunningGame& game) {
+    const ProcessCheck& check = game.check;
     const bool slots = check.slots == HostCheck::Fit;
-    return {{"pid", process.pid},
-            {"process", process.name},
+    return {{"pid", game.pid},
+            {"process", game.name},
             {"build", buildName(*check.build)},
             {"signature", check.signature},
-            {"applied", appliedWord(check.applied)},
-            {"check", checkKey(check.slots)},
+            {"applied", stillStarting(game) ? Json(nullptr) : Json(appliedWord(check.applied))},
+            {"check", checkKey(check.layout)},
+            {"still_starting", stillStarting(game)},
+            {"code_not_there_at", orNull(check.codeAt != 0, check.codeAt)},
+            {"code", check.codeAt != 0 ? codeJson(check.code) : Json(nullptr)},
             {"page_base", orNull(slots, check.pageBase)},
             {"flag_address", orNull(slots, check.flagAddress)},
             {"operand", orNull(check.operandRead, check.operand)},
             {"rows", orNull(!check.rows.empty(), hexBytes(check.rows))},
-            {"rows_in_place", check.rowsInPlace}};
+            {"rows_in_place", check.rowsInPlace},
+            {"plugin_loaded", game.pluginLoaded}};
 }
 
 // A running game found by the checker: its running-game result, or where its
 // memory could not be read, that.
 Json runningGameJson(const RunningGame& game) {
     Json fields = game.problem.empty()
-                      ? processFields({game.pid, game.name}, game.check)
-                      : Json{{"pid", game.pid}, {"process", game.name}, {"applied", nullptr}};
-    fields["plugin_loaded"] = game.pluginLoaded;
+                      ? processFields(game)
+                      : Json{{"pid", game.pid}, {"process", game.name}, {"applied", nullptr},
+                             {"plugin_loaded", game.pluginLoaded}};
     fields["problem"] = textOrNull(game.problem);
     return fields;
 }
@@ -117,10 +126,18 @@ Json runningGamesArray(const std::vector<RunningGame>& games) {
     return items;
 }
 
+Json refusedArray(const std::vector<RefusedProcess>& refused) {
+    Json items = Json::array();
+    for (const RefusedProcess& process : refused) {
+        items.push_back({{"pid", process.pid}, {"process", process.name}, {"why", process.why}});
+    }
+    return items;
+}
+
 }  // namespace
 
 std::string fileJson(const std::string& path, const PeImage& image, const FileCheck& check,
-                     const std::vector<RunningGame>& running) {
+                     const RunningGames& running) {
     // Where the file hides what the plug-in reads, nothing of the dry run stands.
     const bool told = check.hidden.empty();
     const bool fit = told && check.check == HostCheck::Fit;
@@ -192,17 +209,18 @@ std::string fileJson(const std::string& path, const PeImage& image, const FileCh
         {"settings", settings},
         {"beside", check.besideLooked ? beside : Json(nullptr)},
         {"beside_not_read", check.besideNotRead},
-        {"running_games", runningGamesArray(running)}};
+        {"running_games", runningGamesArray(running.games)},
+        {"running_not_read", refusedArray(running.refused)}};
     return written(fields);
 }
 
-std::string processJson(const ProcessName& process, const ProcessCheck& check) {
-    return written(processFields(process, check));
-}
+std::string processJson(const RunningGame& game) { return written(processFields(game)); }
 
 std::string runningGamesJson(const RunningGames& found) {
     return written({{"check", "running_games"},
                     {"looked_at", found.lookedAt},
-                    {"not_read", found.notRead},
-                    {"games", runningGamesArray(found.games)}});
+                    {"not_read", found.refused.size()},
+                    {"games", runningGamesArray(found.games)},
+                    {"plugin_elsewhere", runningGamesArray(found.pluginElsewhere)},
+                    {"refused", refusedArray(found.refused)}});
 }

@@ -11,7 +11,8 @@
 #include "checker/read/pe_image.h"
 #include "checker/tell/running_report.h"
 
+// `running`: the processes that run this very file, and those of its name that may not be read.
 std::string fileJson(const std::string& path, const PeImage& image, const FileCheck& check,
-                     const std::vector<RunningGame>& running = {});
-std::string processJson(const ProcessName& process, const ProcessCheck& check);
+                     const RunningGames& running = {});
+std::string processJson(const RunningGame& game);
 std::string runningGamesJson(const RunningGames& found);

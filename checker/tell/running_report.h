@@ -4,16 +4,13 @@
 // and those the checker finds itself with nothing named.
 
 #include <string>
+#include <vector>
 
 #include "checker/decide/game_check.h"
 #include "checker/decide/running_games.h"
 
-struct ProcessName {
-    unsigned pid;
-    std::string name;  // the executable's file name
-};
-
-std::string processReport(const ProcessName& process, const ProcessCheck& check);
+// The report --pid and --process give.
+std::string processReport(const RunningGame& game);
 
 // The running games found with nothing named: each one's report, or the plain
 // words that none was, and how to use the checker.
@@ -28,3 +25,6 @@ std::string runningState(const RunningGame& game);
 
 // "process 20 (game.exe)"
 std::string whoRuns(const RunningGame& game);
+
+// The processes that may not be read, by reason, with the way forward.
+std::string refusedReport(const std::vector<RefusedProcess>& refused);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "checker/read/code_measure.h"
 #include "text/text.h"
 
 std::string hex(std::uint64_t value) { return hexNumber(value, 6); }
@@ -60,4 +61,15 @@ const char* hiddenReason(const FileCheck& check) {
                "starts";
     }
     return "left to be filled when the game starts, as a packed game's code is";
+}
+
+std::string codeWords(const CodeMeasure& code) {
+    if (std::uint64_t{code.filler} * 4 > std::uint64_t{code.window} * 3) {
+        return textf("%u of %u bytes are one instruction repeated (zeros, or one value), where code has other "
+                     "instructions than padding",
+                     code.filler, code.window);
+    }
+    return textf("%.1f%% of the %u instructions in %u bytes are ones compilers never emit, or no instruction at "
+                 "all, where plain code stays below %.1f%%",
+                 code.oddPercent(), code.instructions, code.window, oddPercentFor(code.window));
 }

@@ -22,3 +22,6 @@ std::string field(const std::string& label, const std::string& text);
 
 // Why the file cannot tell, in a few words.
 const char* hiddenReason(const FileCheck& check);
+
+// What the code measure found, in words.
+std::string codeWords(const CodeMeasure& code);

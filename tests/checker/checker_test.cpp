@@ -654,8 +654,10 @@ TEST_P(RunningGameVerdict, RowsAndOperandComparedWithThePlugins) {
     EXPECT_EQ(report["rows_in_place"].text, std::to_string(c.rowsInPlace));
     EXPECT_EQ(report["pid"].text, "4321");
     EXPECT_EQ(report["signature"].text, indexOf(c.setup.build) == indexOf(kC) ? "false" : "true");
-    // The hint that the DLL is missing goes only where nothing of it is there.
-    EXPECT_EQ(text.says("Is menupatch.dll in the game's folder"), c.applied == Applied::No) << text.out;
+    // The hint that the DLL is missing goes only where nothing of it is there, in the game.
+    EXPECT_EQ(text.says("Is menupatch.dll in the game's folder"),
+              c.applied == Applied::No && verdict.layout == HostCheck::Fit)
+        << text.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, RunningGameVerdict, testing::ValuesIn(kRunningCases),
@@ -1060,7 +1062,7 @@ TEST(CheckerOnLinuxProcesses, FindsTheGameByThePlugInItLoadedAndTheFileItRuns) {
     WineStandIn game(temp, "C:\\Games\\Game.EXE", "wine-stand-in", temp.path + "/MenuPatch.dll:" + program);
     ASSERT_NE(game.pid, 0);
     // The loader maps them before the program runs, soon after the command line is set.
-    for (int i = 0; i < 200 && !mapsHoldFileNamed(readFileText("/proc/" + std::to_string(game.pid) + "/maps"),
+    for (int i = 0; i < 200 && !mapsHoldModuleNamed(readFileText("/proc/" + std::to_string(game.pid) + "/maps"),
                                                    "game.exe"); ++i) {
         usleep(5000);
     }
@@ -1068,13 +1070,14 @@ TEST(CheckerOnLinuxProcesses, FindsTheGameByThePlugInItLoadedAndTheFileItRuns) {
     const CheckerRun found = checkLinux({"--json"});
     JsonValue report;
     ASSERT_TRUE(parseJson(found.out, &report)) << found.out << found.err;
-    const auto ours = std::find_if(report["games"].items.begin(), report["games"].items.end(),
+    // None of the builds' places are there: the plug-in, loaded, left it alone; it is not the game.
+    const auto& elsewhere = report["plugin_elsewhere"].items;
+    const auto ours = std::find_if(elsewhere.begin(), elsewhere.end(),
                                    [&](const JsonValue& g) { return g["pid"].text == std::to_string(game.pid); });
-    ASSERT_NE(ours, report["games"].items.end()) << found.out;
+    ASSERT_NE(ours, elsewhere.end()) << found.out;
     EXPECT_EQ((*ours)["process"].text, "Game.EXE");
     EXPECT_EQ((*ours)["plugin_loaded"].text, "true");
-    // None of the builds' places are there: the plug-in leaves it untouched.
-    EXPECT_EQ((*ours)["applied"].text, "no");
+    EXPECT_EQ((*ours)["check"].text, "page_slot");
 
     // The same file under another name (a hard link) is the same file; a copy is not.
     const std::string link = temp.make("link") + "/game.exe";

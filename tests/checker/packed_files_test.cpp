@@ -290,6 +290,20 @@ const PackedCase kPackedCases[] = {
          });
      },
      0, "Build C: the plug-in will apply.", {fact("applies", true)}},
+    // Strings in the same page as the signature, as /MERGE:.rdata=.text and
+    // older linkers leave them: the signature whole where it belongs is the
+    // game's own code, whatever its neighbours measure.
+    {"StringsBesideTheSignature_A",
+     [](const TempFolder&) {
+         return laidOut("A", [](ExeLayout& layout) {
+             ExeSection& probe = layout.sections[kProbeSection];
+             const std::string strings = "Cannot open the settings file.\0Loading the menu...\0";
+             for (std::uint32_t i = 0; i < 512; ++i) {
+                 probe.data[kProbeA - 0x300 - kProbePage + i] = static_cast<unsigned char>(strings[i % strings.size()]);
+             }
+         });
+     },
+     0, "Build A: the plug-in will apply.", {fact("applies", true)}},
     // A jump table (addresses into the code) right after the signature, as
     // compilers put one after the function that jumps through it.
     {"JumpTableBesideTheSignature_A",

@@ -23,9 +23,13 @@ Processes fakeProcesses(const std::shared_ptr<std::vector<FakeProcess>>& list) {
     processes.open = [table](unsigned pid, GameSource* source, std::string* name, std::string* why) {
         const auto at = std::find_if(table->list->begin(), table->list->end(),
                                      [pid](const FakeProcess& p) { return p.pid == pid; });
-        table->refused = at != table->list->end() && at->image == nullptr;
-        if (at == table->list->end() || at->image == nullptr) {
-            *why = at == table->list->end() ? "no process with that id is running" : "access denied";
+        table->refused = at != table->list->end() && at->image == nullptr && at->openFails.empty();
+        if (at == table->list->end()) {
+            *why = "no process with that id is running";
+            return false;
+        }
+        if (!at->openFails.empty() || at->image == nullptr) {
+            *why = at->openFails.empty() ? at->refusedWhy : at->openFails;
             return false;
         }
         table->open = &*at;
@@ -35,7 +39,7 @@ Processes fakeProcesses(const std::shared_ptr<std::vector<FakeProcess>>& list) {
                        if (process.failsAt != 0 && a <= process.failsAt && process.failsAt - a < n) return false;
                        return readImage(*process.image, a, out, n);
                    }};
-        *name = process.name;
+        *name = process.unnamed ? "" : process.name;
         return true;
     };
     processes.openRefused = [table] { return table->refused; };

@@ -15,6 +15,9 @@ struct FakeProcess {
     unsigned pid = 0;
     std::string name;
     std::shared_ptr<PeImage> image;  // its memory; null: one this user may not read
+    std::string refusedWhy = "access denied";  // why it may not be read, where it may not
+    std::string openFails;  // not empty: it cannot be opened for another reason (it ended, it is 64-bit)
+    bool unnamed = false;   // the system cannot name its module yet (a process started suspended)
     bool pluginLoaded = false;
     std::string runs;  // the file it runs (as the checker was given it); empty: none the test names
     HostAddress failsAt = 0;  // a read of its memory that takes this byte in fails; 0: none

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "checker/decide/game_check.h"
+#include "checker/system/linux_process.h"
 #include "substitute_host/game_executable.h"
 #include "tests/support/checker_run.h"
 #include "tests/support/drm_wrapper.h"
@@ -76,11 +79,29 @@ std::shared_ptr<PeImage> otherProgram() {
 
 using List = std::vector<FakeProcess>;
 
+// A process this user may not read, for `why`.
+FakeProcess refused(unsigned pid, const char* name, const std::string& why) {
+    FakeProcess p = process(pid, name, nullptr);
+    p.refusedWhy = why;
+    return p;
+}
+
+// A process that cannot be opened for another reason than this user's rights.
+FakeProcess unopened(unsigned pid, const char* name, const char* why) {
+    FakeProcess p = process(pid, name, nullptr);
+    p.openFails = why;
+    return p;
+}
+
+// Linux's words where Yama lets only a process's parent read it (Ubuntu's default).
+const std::string kPtraceRefusal = memoryRefusal(EPERM, false, false, "1");
+
 struct ScanCase {
     const char* name;
     std::function<List()> processes;  // made when the case runs, not when the program starts
     int status;
-    std::vector<std::string> found;  // "pid applied", in order
+    std::vector<std::string> found;      // "pid applied", in order
+    std::vector<std::string> elsewhere;  // pids of processes with the plug-in loaded that are not the game
     unsigned lookedAt;
     unsigned notRead;
 };
@@ -88,63 +109,64 @@ struct ScanCase {
 void PrintTo(const ScanCase& c, std::ostream* out) { *out << c.name; }
 
 const ScanCase kScanCases[] = {
-    {"NothingRuns", [] { return List{}; }, 2, {}, 0, 0},
+    {"NothingRuns", [] { return List{}; }, 2, {}, {}, 0, 0},
     {"OnlyOtherPrograms",
      [] {
          return List{process(11, "explorer.exe", otherProgram()),
                      process(12, "gamec.exe", running(build("C"), false))};
      },
-     2,
-     {},
-     2,
-     0},
+     2, {}, {}, 2, 0},
     {"BuildAWithThePlugIn",
      [] {
          return List{process(11, "explorer.exe", otherProgram()),
                      process(20, "game.exe", running(build("A"), true), true)};
      },
-     0,
-     {"20 yes"},
-     2,
-     0},
+     0, {"20 yes"}, {}, 2, 0},
     // Found by its signature: the plug-in is not in its folder.
-    {"BuildBWithoutThePlugIn",
-     [] { return List{process(30, "game.exe", running(build("B"), false))}; },
-     1,
-     {"30 no"},
-     1,
-     0},
-    // Build C has no signature: the plug-in it has loaded finds it.
-    {"BuildCKnownByThePlugIn",
-     [] { return List{process(40, "game.exe", running(build("C"), true), true)}; },
-     0,
-     {"40 yes"},
-     1,
-     0},
-    {"PlugInInAnotherProgram",
-     [] { return List{process(41, "tool.exe", otherProgram(), true)}; },
-     1,
-     {"41 no"},
-     1,
-     0},
+    {"BuildBWithoutThePlugIn", [] { return List{process(30, "game.exe", running(build("B"), false))}; }, 1,
+     {"30 no"}, {}, 1, 0},
+    // Build C has no signature: the plug-in it has loaded, and its layout, find it.
+    {"BuildCKnownByThePlugIn", [] { return List{process(40, "game.exe", running(build("C"), true), true)}; }, 0,
+     {"40 yes"}, {}, 1, 0},
+    // A tool that loads the plug-in (a mod manager) is not laid out as the
+    // game: the plug-in left it alone, and it is no game.
+    {"PlugInInAnotherProgram", [] { return List{process(41, "tool.exe", otherProgram(), true)}; }, 2, {}, {"41"},
+     1, 0},
+    {"PlugInInAnotherProgramBesideTheGame",
+     [] {
+         return List{process(20, "game.exe", running(build("A"), true), true),
+                     process(41, "modtool.exe", otherProgram(), true)};
+     },
+     0, {"20 yes"}, {"41"}, 2, 0},
     {"SomeMayNotBeRead",
      [] {
          return List{process(5, "service.exe", nullptr), process(6, "antivirus.exe", nullptr),
                      process(20, "game.exe", running(build("A"), true), true)};
      },
-     0,
-     {"20 yes"},
-     1,
-     2},
+     0, {"20 yes"}, {}, 1, 2},
+    // Yama's rule keeps even the player's own game from a process that is not its parent.
+    {"PtraceRuleRefusesTheGame", [] { return List{refused(54, "game.exe", kPtraceRefusal)}; }, 2, {}, {}, 0, 1},
+    // One that ended since it was listed, or is 64-bit, is no process this user may not read.
+    {"EndedOr64BitAreNotRefusals",
+     [] {
+         return List{unopened(7, "ended.exe", "it has ended"), unopened(8, "x64.exe", "a 64-bit process"),
+                     process(20, "game.exe", running(build("A"), true), true)};
+     },
+     0, {"20 yes"}, {}, 1, 0},
     {"TwoGames_OneNotInPlace",
      [] {
          return List{process(20, "game.exe", running(build("A"), true), true),
                      process(21, "game.exe", running(build("A"), false))};
      },
-     1,
-     {"20 yes", "21 no"},
-     2,
-     0},
+     1, {"20 yes", "21 no"}, {}, 2, 0},
+    // A game that could not be read cannot be told, whatever follows it.
+    {"UnreadableGameThenOneNotInPlace",
+     [] {
+         FakeProcess ended = process(20, "game.exe", running(build("A"), true), true);
+         ended.failsAt = kProbeA;
+         return List{ended, process(21, "game.exe", running(build("A"), false))};
+     },
+     2, {"20 null", "21 no"}, {}, 2, 0},
 };
 
 class RunningGamesFound : public testing::TestWithParam<ScanCase> {};
@@ -164,10 +186,13 @@ TEST_P(RunningGamesFound, WithNothingNamed) {
     EXPECT_EQ(report["check"].text, "running_games");
     EXPECT_EQ(report["looked_at"].text, std::to_string(c.lookedAt));
     EXPECT_EQ(report["not_read"].text, std::to_string(c.notRead));
+    EXPECT_EQ(report["refused"].items.size(), c.notRead);
     ASSERT_EQ(report["games"].items.size(), c.found.size()) << json.out;
     for (std::size_t i = 0; i < c.found.size(); ++i) {
         const JsonValue& game = report["games"].items[i];
-        EXPECT_EQ(game["pid"].text + " " + game["applied"].text, c.found[i]);
+        const std::string applied = game["applied"].kind == JsonValue::Kind::Null ? "null" : game["applied"].text;
+        EXPECT_EQ(game["pid"].text + " " + applied, c.found[i]);
+        if (game["problem"].kind != JsonValue::Kind::Null) continue;
         // Each under a line that names it, with the report --pid gives.
         const std::string name = game["process"].text;
         EXPECT_TRUE(
@@ -176,12 +201,37 @@ TEST_P(RunningGamesFound, WithNothingNamed) {
                       ":\n" + check({"--pid", game["pid"].text}, {}, processes).out))
             << text.out;
     }
+    ASSERT_EQ(report["plugin_elsewhere"].items.size(), c.elsewhere.size()) << json.out;
+    for (std::size_t i = 0; i < c.elsewhere.size(); ++i) {
+        const JsonValue& other = report["plugin_elsewhere"].items[i];
+        EXPECT_EQ(other["pid"].text, c.elsewhere[i]);
+        EXPECT_TRUE(unwrapped(text.out).find("menupatch.dll is loaded in process " + c.elsewhere[i] + " (" +
+                                             other["process"].text + "), which is not laid out as any known "
+                                             "build of the game: the plug-in left it alone.") != std::string::npos)
+            << text.out;
+    }
+    const std::string lookedAt =
+        std::to_string(c.lookedAt) + (c.lookedAt == 1 ? " running process" : " running processes");
+    if (c.found.empty() && c.notRead == 0) {
+        EXPECT_EQ(text.firstLine(), "No running game found: none of the " + lookedAt +
+                                        " looked at has menupatch.dll loaded or holds build A's or build B's "
+                                        "signature.");
+    } else if (c.found.empty()) {
+        // Those that could not be read, by name, with why and what to do.
+        EXPECT_EQ(text.firstLine().rfind("No running game found among the " + lookedAt + " this user may read", 0),
+                  0u)
+            << text.out;
+        for (const JsonValue& process : report["refused"].items) {
+            EXPECT_NE(unwrapped(text.out).find(process["process"].text + " (process " + process["pid"].text +
+                                               "): " + process["why"].text),
+                      std::string::npos)
+                << text.out;
+        }
+    } else {
+        EXPECT_EQ(text.firstLine(), "Running games found: " + std::to_string(c.found.size()) + " of the " +
+                                        lookedAt + " looked at.");
+    }
     if (c.found.empty()) {
-        EXPECT_EQ(text.firstLine(),
-                  "No running game found: none of the " + std::to_string(c.lookedAt) +
-                      (c.lookedAt == 1 ? " running process" : " running processes") +
-                      " looked at has menupatch.dll loaded or holds build A's or build B's "
-                      "signature.");
         EXPECT_NE(unwrapped(text.out).find(
                       "What to do   To check the game's file, drag its executable (or its "
                       "shortcut) onto menupatch-check, or name it: menupatch-check GAME.exe. "
@@ -190,20 +240,56 @@ TEST_P(RunningGamesFound, WithNothingNamed) {
                   std::string::npos)
             << text.out;
     } else {
-        EXPECT_EQ(text.firstLine(),
-                  "Running games found: " + std::to_string(c.found.size()) + " of the " +
-                      std::to_string(c.lookedAt) +
-                      (c.lookedAt == 1 ? " running process" : " running processes") +
-                      " looked at.");
+        // Where games were found, the system's processes that may not be read are no news: the JSON keeps them.
+        EXPECT_FALSE(text.says("Not read")) << text.out;
     }
-    EXPECT_EQ(text.says(std::to_string(c.notRead) +
-                        " running processes this user may not read were passed over.\n"),
-              c.notRead > 1)
-        << text.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, RunningGamesFound, testing::ValuesIn(kScanCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Asked by its process id: a program that is not laid out as the game is said
+// to be left alone, never "partly in place"; with the plug-in loaded, where to
+// look for why.
+TEST(RunningGamesFound, ByPidAProgramThatIsNotTheGame) {
+    struct Case {
+        const char* name;
+        FakeProcess process;
+        std::string firstLine;
+        bool toldWhatToDo;
+    };
+    // Build C laid out, but its menu page read-only: the plug-in's check fails there.
+    GameSetup leftAlone = build("C");
+    leftAlone.readOnlyPage = pageBaseOf(kC) + 968;
+    const Case kCases[] = {
+        {"ModToolWithThePlugIn", process(484, "modtool.exe", otherProgram(), true),
+         "Not laid out as any known build: menupatch.dll is loaded in process 484 (modtool.exe), but left it "
+         "alone (the menu page is not writable game data).",
+         true},
+        {"GameThePlugInLeftAlone", process(352, "game2.exe", running(leftAlone, false), true),
+         "Not laid out as any known build: menupatch.dll is loaded in process 352 (game2.exe), but left it "
+         "alone (the menu page is not writable game data).",
+         true},
+        {"ProgramWithoutThePlugIn", process(11, "explorer.exe", otherProgram()),
+         "Not laid out as any known build: process 11 (explorer.exe) is untouched by the plug-in, so its changes "
+         "are not in place (the menu page is not writable game data).",
+         false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const Processes processes = table({c.process});
+        const std::string pid = std::to_string(c.process.pid);
+        const CheckerRun text = check({"--pid", pid}, {}, processes);
+        const CheckerRun json = check({"--json", "--pid", pid}, {}, processes);
+        EXPECT_EQ(text.status, 1) << text.out << text.err;
+        EXPECT_EQ(json.status, 1);
+        EXPECT_EQ(text.firstLine(), c.firstLine) << text.out;
+        EXPECT_EQ(text.says("drag its executable onto menupatch-check"), c.toldWhatToDo) << text.out;
+        EXPECT_FALSE(text.says("partly")) << text.out;
+        EXPECT_TRUE(json.says(fact("check", "menu_rows"))) << json.out;
+        EXPECT_TRUE(json.says(fact("plugin_loaded", c.process.pluginLoaded))) << json.out;
+    }
+}
 
 std::vector<unsigned char> wrapped(const char* name) {
     std::vector<unsigned char> file = gameExecutable(build(name));
@@ -222,6 +308,14 @@ TEST(RunningGamesFound, ForADraggedFile) {
     writeFile(plain, gameExecutable(build("A")));
     FakeProcess ended = process(20, "game.exe", running(build("A"), true), true, hidden);
     ended.failsAt = kProbeA;
+    FakeProcess plainEnded = ended;
+    plainEnded.runs = plain;
+    // Its memory as the loader maps the wrapped file, before the wrapper has
+    // run; the system cannot name its module yet.
+    const auto wrappedImage = std::make_shared<PeImage>();
+    ASSERT_EQ(readPeImage(wrapped("A"), wrappedImage.get()).problem, ImageProblem::None);
+    FakeProcess starting = process(20, "game.exe", wrappedImage, false, hidden);
+    starting.unnamed = true;
     struct Case {
         const char* name;
         std::string file;
@@ -282,6 +376,33 @@ TEST(RunningGamesFound, ForADraggedFile) {
          "\n\nIn the running game (pid 20): the changes are not in place.\n",
          {"20 no"}},
         {"PlainFile_NothingRuns", plain, {}, 0, "Build A: the plug-in will apply.", "", {}},
+        {"PlainFile_ItsGameCannotBeRead",
+         plain,
+         {plainEnded},
+         0,
+         "Build A: the plug-in will apply.",
+         "\n\nIn the running game (pid 20): its memory could not be read (it has ended (4 bytes at 0x667BF0)).\n",
+         {"20 null"}},
+        // A process of its name that may not be read may be its game: said, with why and what to do.
+        {"HiddenFile_AProcessOfItsNameMayNotBeRead",
+         hidden,
+         {refused(20, "game.exe", "another user's process: run menupatch-check as that user, or with sudo")},
+         2,
+         "Cannot tell from the file",
+         "Running      a process of this name runs, but could not be read, so whether it is this game cannot "
+         "be told.\nNot read     game.exe (process 20): another user's process: run menupatch-check as that "
+         "user, or with sudo.",
+         {}},
+        // Started suspended, or its wrapper not yet done: the running image holds
+        // the file's hidden bytes still, and no more than the file can it tell.
+        {"HiddenFile_ItsGameStillStarting",
+         hidden,
+         {starting},
+         2,
+         "Cannot tell: process 20 (game.exe) holds none of the game's code yet where the plug-in reads: it may "
+         "still be starting.",
+         "What to do   Check again once the game runs (its menu shows).",
+         {"20 null"}},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -299,6 +420,9 @@ TEST(RunningGamesFound, ForADraggedFile) {
         ASSERT_TRUE(parseJson(json.out, &report)) << json.out;
         // The file's own facts stay the file's; the running game's have a field of their own.
         EXPECT_EQ(report["check"].text, c.file == hidden ? "hidden" : "fit");
+        const auto refusals = std::count_if(c.processes.begin(), c.processes.end(),
+                                            [](const FakeProcess& p) { return p.image == nullptr && p.openFails.empty(); });
+        EXPECT_EQ(report["running_not_read"].items.size(), static_cast<std::size_t>(refusals));
         ASSERT_EQ(report["running_games"].items.size(), c.runningGames.size()) << json.out;
         for (std::size_t i = 0; i < c.runningGames.size(); ++i) {
             const JsonValue& game = report["running_games"].items[i];

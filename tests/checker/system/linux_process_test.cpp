@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <iterator>
+#include <sstream>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -33,7 +35,9 @@ const std::string kMaps =
 
 // The files Wine maps into a game's process, from its maps: its executable,
 // the DLLs it loaded (in whatever case their folder spells them), a name with
-// spaces; not anonymous memory, nor the kernel's own names.
+// spaces; not anonymous memory, nor the kernel's own names. A module is mapped
+// private; a DLL read only as data is mapped shared; a file replaced on disk
+// since is marked deleted, and is still the module that was loaded.
 TEST(ProcessMaps, MappedFilesAndTheModuleByItsName) {
     const std::string maps =
         "00120000-00131000 r--s 00000000 fe:00 1107512                   /usr/lib/wine/apisetschema.dll\n"
@@ -43,18 +47,79 @@ TEST(ProcessMaps, MappedFilesAndTheModuleByItsName) {
         "20000000-20001000 rw-p 00000000 00:00 0\n"
         "30000000-30001000 r--p 00000000 fe:00 77                        /old/menupatch.dll (deleted)\n"
         "40000000-40001000 r--p 00000000 fe:00 78                        /menupatch.dll/inside.dll\n"
+        "50000000-50001000 r--s 00000000 fe:00 79                        /viewer/data/menupatch.dll\n"
         "7ffd0000000-7ffd0001000 rw-p 00000000 00:00 0                   [stack]\n";
-    EXPECT_EQ(mappedFiles(maps),
-              (std::vector<std::string>{"/usr/lib/wine/apisetschema.dll", "/home/p/My Games/Game.exe",
-                                        "/home/p/My Games/MenuPatch.DLL", "/old/menupatch.dll (deleted)",
-                                        "/menupatch.dll/inside.dll"}));
-    EXPECT_TRUE(mapsHoldFileNamed(maps, "menupatch.dll"));
-    EXPECT_TRUE(mapsHoldFileNamed(maps, "game.EXE"));
-    EXPECT_FALSE(mapsHoldFileNamed(maps, "inside"));
-    const std::string withoutThePlugIn = maps.substr(0, maps.find("10000000-")) + maps.substr(maps.find("20000000-"));
-    EXPECT_FALSE(mapsHoldFileNamed(withoutThePlugIn, "menupatch.dll"));
+    struct Expected {
+        const char* path;
+        bool deleted;
+        bool image;
+        std::uint64_t first;
+    };
+    const Expected kFiles[] = {{"/usr/lib/wine/apisetschema.dll", false, false, 0x120000},
+                               {"/home/p/My Games/Game.exe", false, true, 0x400000},
+                               {"/home/p/My Games/MenuPatch.DLL", false, true, 0x10000000},
+                               {"/old/menupatch.dll", true, true, 0x30000000},
+                               {"/menupatch.dll/inside.dll", false, true, 0x40000000},
+                               {"/viewer/data/menupatch.dll", false, false, 0x50000000}};
+    const std::vector<MappedFile> files = mappedFiles(maps);
+    ASSERT_EQ(files.size(), std::size(kFiles));
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(kFiles[i].path);
+        EXPECT_EQ(files[i].path, kFiles[i].path);
+        EXPECT_EQ(files[i].deleted, kFiles[i].deleted);
+        EXPECT_EQ(files[i].image, kFiles[i].image);
+        EXPECT_EQ(files[i].first, kFiles[i].first);
+    }
+    EXPECT_TRUE(mapsHoldModuleNamed(maps, "menupatch.dll"));
+    EXPECT_TRUE(mapsHoldModuleNamed(maps, "game.EXE"));
+    EXPECT_FALSE(mapsHoldModuleNamed(maps, "inside"));
+    EXPECT_FALSE(mapsHoldModuleNamed(maps, "apisetschema.dll")) << "mapped shared: no module";
+    const auto without = [&maps](const std::vector<std::string>& starts) {
+        std::string kept;
+        std::istringstream lines(maps);
+        for (std::string line; std::getline(lines, line);) {
+            bool dropped = false;
+            for (const std::string& start : starts) dropped = dropped || line.rfind(start, 0) == 0;
+            if (!dropped) kept += line + "\n";
+        }
+        return kept;
+    };
+    // Only the replaced one: still loaded. Only as data: not loaded.
+    EXPECT_TRUE(mapsHoldModuleNamed(without({"10000000-"}), "menupatch.dll"));
+    EXPECT_FALSE(mapsHoldModuleNamed(without({"10000000-", "30000000-"}), "menupatch.dll"));
     EXPECT_TRUE(mappedFiles("").empty());
     EXPECT_TRUE(mappedFiles("00400000-00401000 r--p 00000000 fe:00 10953009\n").empty());
+}
+
+// The program a Wine process runs is the executable it maps, whatever its
+// command line says: a launcher may have given the path unquoted, with its
+// spaces, or only the arguments.
+TEST(ProcessMaps, TheProgramIsTheExecutableMapped) {
+    const std::string game = "00400000-00401000 r--p 00000000 fe:00 11 /games/My Game/Game.exe\n";
+    const std::string tool = "00300000-00301000 r--p 00000000 fe:00 12 /tools/Tool.EXE\n";
+    const std::string asData = "00200000-00201000 r--s 00000000 fe:00 13 /other/viewer.exe\n";
+    const std::string dll = "10000000-10001000 r--p 00000000 fe:00 14 /games/My Game/menupatch.dll\n";
+    struct Case {
+        const char* name;
+        std::string maps;
+        const char* commandLine;
+        const char* program;
+    };
+    const Case kCases[] = {
+        {"PathWithSpacesUnquoted", game + dll, "My", "Game.exe"},
+        {"OnlyTheArguments", game + dll, "-windowed", "Game.exe"},
+        {"AsTheCommandLineSays", game, "game.exe", "Game.exe"},
+        // An executable loaded beside it (lower, here): the one the command line names.
+        {"TwoMapped_TheNamedOne", tool + game, "Game.exe", "Game.exe"},
+        {"TwoMapped_NoneNamed_TheLowest", game + tool, "My", "Tool.EXE"},
+        {"AnExecutableReadAsDataIsNotRun", asData + game, "x", "Game.exe"},
+        {"NothingMappedYet", "", "Game.exe", "Game.exe"},
+        {"OnlyADll", dll, "My", "My"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(programOfMaps(c.maps, c.commandLine), c.program);
+    }
 }
 
 struct RegionCase {
