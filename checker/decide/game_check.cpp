@@ -247,7 +247,10 @@ ProcessCheck checkRunningGame(const GameSource& source) {
         }
     }
     const bool operandInPlace = result.operandRead && result.operand == result.flagAddress;
-    if (result.rowsInPlace == static_cast<int>(kMenuRowCount) && operandInPlace) {
+    if (result.layout != HostCheck::Fit) {
+        // The plug-in leaves such a process alone: what stands there is not its doing.
+        result.applied = Applied::No;
+    } else if (result.rowsInPlace == static_cast<int>(kMenuRowCount) && operandInPlace) {
         result.applied = Applied::Yes;
     } else if (result.rowsInPlace == 0 && !operandInPlace) {
         result.applied = Applied::No;

@@ -72,11 +72,12 @@ RunningGames findRunningFile(const Processes& processes, const std::string& exec
         [&](const RunningGame&) { return processes.runs(executable); });
     // One of that name that runs another file is no news here.
     found.pluginElsewhere.clear();
+    for (RunningGame& game : found.games) game.runsTheFile = true;
     return found;
 }
 
 bool stillStarting(const RunningGame& game) {
-    return !game.check.signature && !game.pluginLoaded && game.check.codeAt != 0;
+    return game.runsTheFile && !game.check.signature && !game.pluginLoaded && game.check.codeAt != 0;
 }
 
 int runningStatus(const RunningGame& game) {

@@ -17,6 +17,7 @@ struct RunningGame {
     bool pluginLoaded = false;  // a module named menupatch.dll
     ProcessCheck check;
     std::string problem;  // why its memory could not be read to the end; empty when it could
+    bool runsTheFile = false;  // it runs the very file the player named
 };
 
 // A process this user may not read, and why, with the way forward.
@@ -49,9 +50,10 @@ RunningGames findRunningGames(const Processes& processes);
 // that may not be read are among the refused.
 RunningGames findRunningFile(const Processes& processes, const std::string& executable);
 
-// Where the running process cannot tell: it holds neither a build's signature
-// nor the plug-in, and its code at the values the plug-in reads is not there
-// (a game still starting, held back by its launcher or its wrapper).
+// Where the game running the player's file cannot tell: it holds neither a
+// build's signature nor the plug-in, and its code at the values the plug-in
+// reads is not there (a game still starting, held back by its launcher or its
+// wrapper). Of another process, nothing says that it is the game at all.
 bool stillStarting(const RunningGame& game);
 
 // The exit status a running game's answer gives: 0 its changes are in place,

@@ -34,17 +34,17 @@ bool hexNumberAt(const std::string& text, std::uint64_t* value) {
 
 }  // namespace
 
-std::uint32_t protectionOfPermissions(const std::string& permissions) {
+std::uint32_t protectionOfPermissions(const std::string& permissions, Execute execute) {
     const bool r = permissions.size() > 0 && permissions[0] == 'r';
     const bool w = permissions.size() > 1 && permissions[1] == 'w';
-    const bool x = permissions.size() > 2 && permissions[2] == 'x';
+    const bool x = (permissions.size() > 2 && permissions[2] == 'x') || (execute == Execute::KeptByEmulator && r);
     if (x) return w ? PAGE_EXECUTE_READWRITE : r ? PAGE_EXECUTE_READ : PAGE_EXECUTE;
     if (w) return PAGE_READWRITE;
     // Wine maps its guard pages, and what it reserves, without any permission.
     return r ? PAGE_READONLY : PAGE_NOACCESS;
 }
 
-std::vector<Mapping> parseMaps(const std::string& text) {
+std::vector<Mapping> parseMaps(const std::string& text, Execute execute) {
     std::vector<Mapping> mappings;
     std::istringstream lines(text);
     std::string line;
@@ -63,7 +63,7 @@ std::vector<Mapping> parseMaps(const std::string& text) {
         // The kernel lists mappings in address order; the game's lie below 4 GiB.
         if (begin >= kAddressSpaceEnd) break;
         mappings.push_back(
-            {begin, std::min(end, kAddressSpaceEnd), protectionOfPermissions(permissions)});
+            {begin, std::min(end, kAddressSpaceEnd), protectionOfPermissions(permissions, execute)});
     }
     return mappings;
 }

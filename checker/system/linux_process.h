@@ -17,12 +17,19 @@ struct Mapping {
     std::uint32_t protection;  // as a Windows program is told it
 };
 
-// What a Windows program would be told of a page with these permissions ("rwxp").
-std::uint32_t protectionOfPermissions(const std::string& permissions);
+// How Linux shows a Windows program's pages: as they are (Wine's own loader),
+// or without their execute permission, which a user-mode emulator (QEMU, FEX,
+// Box86) keeps to itself: it maps the game's code readable only.
+enum class Execute { Shown, KeptByEmulator };
+
+// What a Windows program would be told of a page with these permissions
+// ("rwxp"). Where the emulator keeps execute to itself, a page that may be
+// read may be code: it is taken for code, so that no code is missed.
+std::uint32_t protectionOfPermissions(const std::string& permissions, Execute execute = Execute::Shown);
 
 // Every mapping below 4 GiB, in address order, from the text of /proc/PID/maps;
 // a line that is not a mapping is passed over.
-std::vector<Mapping> parseMaps(const std::string& text);
+std::vector<Mapping> parseMaps(const std::string& text, Execute execute = Execute::Shown);
 
 // A file mapped into the process, as /proc/PID/maps shows it.
 struct MappedFile {

@@ -144,7 +144,9 @@ bool openGameProcess(unsigned pid, GameSource* source, std::string* name, std::s
     }
     gPid = pid;
     gMaps = maps;
-    gMappings = parseMaps(gMaps);
+    // Wine's own loader runs the game's code itself; any other program that
+    // maps Wine's ntdll runs it under an emulator.
+    gMappings = parseMaps(gMaps, isWineLoader(executable) ? Execute::Shown : Execute::KeptByEmulator);
     // /proc/PID/mem opens for a process we may not trace, and then refuses the read.
     unsigned char probe = 0;
     const auto readable = std::find_if(gMappings.begin(), gMappings.end(),

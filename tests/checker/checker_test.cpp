@@ -26,6 +26,7 @@
 #include "text/text.h"
 #include "substitute_host/game_executable.h"
 #include "tests/support/checker_run.h"
+#include "tests/support/drm_wrapper.h"
 #include "tests/support/expected_rows.h"
 #include "tests/support/json_reader.h"
 #include "tests/support/scoped_environment.h"
@@ -1147,6 +1148,25 @@ TEST(CheckerOnLinuxProcesses, AnotherUsersGameSaysWhoMayReadIt) {
     EXPECT_EQ(byPid.err, "menupatch-check: process " + pid + words);
     EXPECT_EQ(byName.status, 2);
     EXPECT_EQ(byName.err, "menupatch-check: process " + pid + words);
+
+    // With nothing named, and for its file dragged (one that hides its code):
+    // the process is named, with why it could not be read and what to do.
+    std::vector<unsigned char> file = gameExecutable(GameSetup{});
+    std::string why;
+    ASSERT_TRUE(wrapExecutable(&file, {}, &why)) << why;
+    writeFile(temp.path + "/korvan.exe", file);
+    const CheckerRun nothingNamed = checkAsPlayer({"--json"});
+    const CheckerRun dragged = checkAsPlayer({temp.path + "/korvan.exe"});
+    const CheckerRun draggedJson = checkAsPlayer({"--json", temp.path + "/korvan.exe"});
+    const Json refusal = {{"pid", game.pid}, {"process", "Korvan.exe"},
+                          {"why", "another user's process: run menupatch-check as that user, or with sudo"}};
+    const Json all = Json::parse(nothingNamed.out, nullptr, false);
+    ASSERT_FALSE(all.is_discarded()) << nothingNamed.out << nothingNamed.err;
+    EXPECT_NE(std::find(all["refused"].begin(), all["refused"].end(), refusal), all["refused"].end()) << nothingNamed.out;
+    EXPECT_EQ(dragged.status, 2) << dragged.out << dragged.err;
+    EXPECT_NE(dragged.out.find("Not read     Korvan.exe (process " + pid + "): another user's process"), std::string::npos)
+        << dragged.out;
+    EXPECT_TRUE(draggedJson.says(fact("running_not_read", Json::array({refusal})))) << draggedJson.out;
 }
 
 // Each reason the checker cannot tell is its own, in words.

@@ -164,7 +164,27 @@ RunningProgram startUnderWine(const std::string& program) {
     return running;
 }
 
+RunningProgram startReadyUnderWine(const std::string& program, const std::vector<std::string>& arguments) {
+    RunningProgram running;
+    running.program = program;
+    ChildOptions merged;
+    merged.mergeErrors = true;
+    const auto ready = [](const std::string& out) { return out.find("ready=yes") != std::string::npos; };
+    if (!startChild(wineCommand(program, arguments), merged, &running.process) ||
+        !readUntil(&running.process, ready, kProgramSeconds)) {
+        return running;
+    }
+    std::map<std::string, std::string> report;
+    parseReport(running.process.out, &report);
+    if (report.count("pid") != 0) running.pid = static_cast<unsigned>(std::stoul(report["pid"]));
+    return running;
+}
+
 void endUnderWine(RunningProgram& running) { stopChild(&running.process); }
+
+unsigned linuxPidOf(const RunningProgram& running) {
+    return running.process.ended ? 0 : windowsProgramInGroup(running.process.pid);
+}
 
 void writeSettingsFile(const std::string& folder, std::size_t size,
                        const std::vector<unsigned char>& fromFlag) {

@@ -72,13 +72,20 @@ ProgramRun runLinuxChecker(const std::vector<std::string>& arguments);
 unsigned linuxPidOf(const StayingHost& host);
 
 // A Windows program left running under Wine (a runnable game, which sleeps
-// once it has loaded the plug-in), until endUnderWine, or the test's end, ends it.
+// once it has loaded the plug-in; a launcher; a tool), until endUnderWine, or
+// the test's end, ends it and what it started.
 struct RunningProgram {
     ChildProcess process;
     std::string program;
+    unsigned pid = 0;  // as Windows numbers it, where it says "pid=N" when ready
 };
 RunningProgram startUnderWine(const std::string& program);
+// One that says "ready=yes" when it is, with its "pid="; pid 0 when it did not
+// come up (process.problem and process.out say why).
+RunningProgram startReadyUnderWine(const std::string& program, const std::vector<std::string>& arguments);
 void endUnderWine(RunningProgram& running);
+// Its Linux process id, as ps shows it; 0 when not found.
+unsigned linuxPidOf(const RunningProgram& running);
 
 // The Unix folder behind a folder of the Wine prefix's drive C: ("C:\\users\\..."),
 // for tests that plant files where Windows keeps them.

@@ -162,6 +162,14 @@ TEST(ProcessMaps, PermissionsAsProtections) {
     for (const auto& [permissions, protection] : kCases) {
         EXPECT_EQ(protectionOfPermissions(permissions), protection) << permissions;
     }
+    // Under an emulator, which maps the game's code readable only: what may be read may be code.
+    const std::pair<const char*, std::uint32_t> kEmulated[] = {
+        {"r--p", PAGE_EXECUTE_READ}, {"rw-p", PAGE_EXECUTE_READWRITE}, {"r-xp", PAGE_EXECUTE_READ},
+        {"---p", PAGE_NOACCESS},     {"-w-p", PAGE_READWRITE},         {"--xp", PAGE_EXECUTE},
+    };
+    for (const auto& [permissions, protection] : kEmulated) {
+        EXPECT_EQ(protectionOfPermissions(permissions, Execute::KeptByEmulator), protection) << permissions;
+    }
 }
 
 // /proc/PID/mem as it answers: every byte of any mapping, whatever its permissions.

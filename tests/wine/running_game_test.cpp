@@ -1,0 +1,170 @@
+// The running game's answer under Wine, where only a real Wine shows it: a
+// game a launcher started with its path unquoted, programs that hold the
+// plug-in but are not the game, a plug-in replaced on disk while the game runs,
+// and a game its launcher holds suspended.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "substitute_host/game_executable.h"
+#include "tests/support/drm_wrapper.h"
+#include "tests/support/json_reader.h"
+#include "tests/wine/wine_host.h"
+
+namespace {
+
+std::string uniqueName(const TempFolder& temp) { return std::filesystem::path(temp.path).filename().string(); }
+
+// Build A as a runnable game, in `folder` with the plug-in beside it.
+std::string runnableGame(const std::string& folder, const std::string& name, bool wrap) {
+    ExecutableOptions runnable;
+    runnable.runnable = true;
+    std::vector<unsigned char> file = gameExecutable(GameSetup{}, runnable);
+    std::string why;
+    if (wrap) {
+        EXPECT_TRUE(wrapExecutable(&file, {}, &why)) << why;
+    }
+    const std::string exe = folder + "/" + name;
+    EXPECT_TRUE(writeFile(exe, file));
+    std::filesystem::copy_file(std::getenv("MENUPATCH_E2E_DLL"), folder + "/menupatch.dll");
+    writeSettingsFile(folder, 2048, {0x01});
+    return exe;
+}
+
+// The checker's answer for `arguments` once `done` holds of it: a game just
+// started loads the plug-in in a few seconds at most, emulated.
+ProgramRun answerOnce(const std::function<ProgramRun()>& run, const std::function<bool(const ProgramRun&)>& done) {
+    ProgramRun answer = run();
+    for (int i = 0; i < 40 && !done(answer); ++i) {
+        usleep(250000);
+        answer = run();
+    }
+    return answer;
+}
+
+// A launcher may start the game with its path unquoted, spaces and all, or
+// with the arguments alone: Wine writes that into the Linux command line, word
+// by word. The Linux checker names the process by the executable it runs.
+TEST(RunningGameUnderWine, StartedByALauncherWithSpacesInItsPath) {
+    for (const char* mode : {"unquoted", "arguments"}) {
+        SCOPED_TRACE(mode);
+        TempFolder temp;
+        const std::string name = "game-" + uniqueName(temp) + ".exe";
+        const std::string exe = runnableGame(temp.make("My Game " + uniqueName(temp)), name, false);
+        RunningProgram launcher = startReadyUnderWine(MENUPATCH_LAUNCHER, {mode, windowsPath(exe)});
+        ASSERT_NE(launcher.pid, 0u) << launcher.process.out << launcher.process.problem;
+
+        const ProgramRun byName = answerOnce([&] { return runLinuxChecker({"--json", "--process", name}); },
+                                             [](const ProgramRun& r) { return r.exitCode == 0; });
+        const ProgramRun all = runLinuxChecker({"--json"});
+        endUnderWine(launcher);
+
+        EXPECT_EQ(byName.exitCode, 0) << byName.out << byName.err;
+        EXPECT_TRUE(byName.says(fact("process", name))) << byName.out;
+        EXPECT_TRUE(byName.says(fact("applied", "yes"))) << byName.out;
+        const Json games = Json::parse(all.out, nullptr, false)["games"];
+        EXPECT_TRUE(std::any_of(games.begin(), games.end(), [&](const Json& g) { return g["process"] == name; }))
+            << all.out;
+    }
+}
+
+// A mod tool that loads the plug-in, and a program that reads it as data
+// (as a version reader does): neither is the game. The plug-in left the tool
+// alone; the other has not loaded it at all. Both checkers say so.
+TEST(RunningGameUnderWine, ProgramsThatHoldThePlugInAreNotTheGame) {
+    TempFolder temp;
+    const std::string dll = temp.make("mods") + "/menupatch.dll";
+    std::filesystem::copy_file(std::getenv("MENUPATCH_E2E_DLL"), dll);
+    RunningProgram tool = startReadyUnderWine(MENUPATCH_PLUGIN_HOLDER, {"module", windowsPath(dll)});
+    RunningProgram viewer = startReadyUnderWine(MENUPATCH_PLUGIN_HOLDER, {"data", windowsPath(dll)});
+    ASSERT_NE(tool.pid, 0u) << tool.process.out << tool.process.problem;
+    ASSERT_NE(viewer.pid, 0u) << viewer.process.out << viewer.process.problem;
+    const unsigned toolOnLinux = linuxPidOf(tool);
+    const unsigned viewerOnLinux = linuxPidOf(viewer);
+
+    const ProgramRun toolText = runChecker({"--pid", std::to_string(tool.pid)});
+    const ProgramRun toolLinux = runLinuxChecker({"--pid", std::to_string(toolOnLinux)});
+    const ProgramRun viewerJson = runChecker({"--json", "--pid", std::to_string(viewer.pid)});
+    const ProgramRun viewerLinux = runLinuxChecker({"--json", "--pid", std::to_string(viewerOnLinux)});
+    const ProgramRun all = runLinuxChecker({"--json"});
+    endUnderWine(tool);
+    endUnderWine(viewer);
+
+    const std::string leftAlone = "Not laid out as any known build: menupatch.dll is loaded in process ";
+    EXPECT_EQ(toolText.exitCode, 1) << toolText.out << toolText.err;
+    EXPECT_EQ(toolText.firstLine().rfind(leftAlone + std::to_string(tool.pid) + " (plugin_holder.exe), but left it alone", 0), 0u)
+        << toolText.out;
+    EXPECT_EQ(toolLinux.exitCode, 1) << toolLinux.out << toolLinux.err;
+    EXPECT_EQ(toolLinux.firstLine().rfind(leftAlone + std::to_string(toolOnLinux) + " (plugin_holder.exe)", 0), 0u)
+        << toolLinux.out;
+    for (const ProgramRun* run : {&viewerJson, &viewerLinux}) {
+        EXPECT_EQ(run->exitCode, 1) << run->out << run->err;
+        EXPECT_TRUE(run->says(fact("plugin_loaded", false))) << run->out;
+        EXPECT_FALSE(run->says(fact("applied", "partly"))) << run->out;
+    }
+    // With nothing named: the tool is said apart, not as a game; the viewer not at all.
+    const Json found = Json::parse(all.out, nullptr, false);
+    const auto has = [](const Json& list, unsigned pid) {
+        return std::any_of(list.begin(), list.end(), [pid](const Json& g) { return g["pid"] == pid; });
+    };
+    EXPECT_TRUE(has(found["plugin_elsewhere"], toolOnLinux)) << all.out;
+    EXPECT_FALSE(has(found["games"], toolOnLinux)) << all.out;
+    EXPECT_FALSE(has(found["games"], viewerOnLinux) || has(found["plugin_elsewhere"], viewerOnLinux)) << all.out;
+}
+
+// Unpacking a new release over the old one while the game runs: the game
+// still has the plug-in it loaded, and is still found.
+TEST(RunningGameUnderWine, PlugInReplacedOnDiskWhileTheGameRuns) {
+    TempFolder temp;
+    const std::string dll = temp.path + "/menupatch.dll";
+    std::filesystem::copy_file(std::getenv("MENUPATCH_E2E_DLL"), dll);
+    StayingHost host = startStayingHost({"--dll", windowsPath(dll), "--build", "A"}, temp.path + "/stop");
+    ASSERT_NE(host.pid, 0u) << host.output;
+    std::filesystem::copy_file(dll, temp.path + "/new.dll");
+    std::filesystem::rename(temp.path + "/new.dll", dll);
+    const unsigned linuxPid = linuxPidOf(host);
+
+    const ProgramRun all = runLinuxChecker({"--json"});
+    stopStayingHost(host);
+
+    const Json games = Json::parse(all.out, nullptr, false)["games"];
+    const auto ours = std::find_if(games.begin(), games.end(), [&](const Json& g) { return g["pid"] == linuxPid; });
+    ASSERT_NE(ours, games.end()) << all.out;
+    EXPECT_EQ((*ours)["plugin_loaded"], true);
+    EXPECT_EQ((*ours)["applied"], "yes");
+}
+
+// A launcher that holds the game suspended (a DRM stub does, until it has
+// restored the code): the game's process runs the file, but holds none of its
+// code yet. Its file hides the code too: neither can tell, and the player is
+// told to check again once the game runs, the process named as the list names it.
+TEST(RunningGameUnderWine, GameHeldSuspendedIsStillStarting) {
+    TempFolder temp;
+    const std::string name = "held-" + uniqueName(temp) + ".exe";
+    const std::string exe = runnableGame(temp.path, name, true);
+    RunningProgram launcher = startReadyUnderWine(MENUPATCH_LAUNCHER, {"suspended", windowsPath(exe)});
+    // The launcher says the game's process id.
+    ASSERT_NE(launcher.pid, 0u) << launcher.process.out << launcher.process.problem;
+
+    const ProgramRun dragged = runChecker({windowsPath(exe)});
+    const ProgramRun fromLinux = runLinuxChecker({exe});
+    endUnderWine(launcher);
+
+    for (const ProgramRun* run : {&dragged, &fromLinux}) {
+        EXPECT_EQ(run->exitCode, 2) << run->out << run->err;
+        EXPECT_EQ(run->firstLine().rfind("Cannot tell: process ", 0), 0u) << run->out;
+        EXPECT_NE(run->firstLine().find(" (" + name + ") holds none of the game's code yet"), std::string::npos)
+            << run->out;
+        EXPECT_TRUE(run->says("Check again once the game runs")) << run->out;
+    }
+    EXPECT_NE(dragged.firstLine().find("process " + std::to_string(launcher.pid) + " "), std::string::npos)
+        << dragged.out;
+}
+
+}  // namespace
