@@ -28,25 +28,29 @@ constexpr int kDoesNotApply = 1;
 constexpr int kCannotTell = 2;
 
 constexpr char kUsage[] =
-    "usage: menupatch-check [--settings PATH] [--json] GAME.EXE|SHORTCUT.lnk\n"
-    "       menupatch-check [--json] --pid PID\n"
-    "       menupatch-check [--json] --process NAME.exe\n"
-    "       menupatch-check [--json]\n"
+    "usage: menupatch-check [--settings PATH] [--json] [--details] GAME.EXE|SHORTCUT.lnk\n"
+    "       menupatch-check [--json] [--details] --pid PID\n"
+    "       menupatch-check [--json] [--details] --process NAME.exe\n"
+    "       menupatch-check [--json] [--details]\n"
     "       menupatch-check --help (or -h, /?)\n"
     "       menupatch-check --version\n"
     "\n"
-    "With GAME.EXE, reads the game's executable without running it and tells whether the plug-in\n"
-    "will apply, and what it will change. --settings names the settings file or the folder that\n"
-    "holds it (by default the executable's folder). With --pid or --process, reads the running\n"
-    "game and tells whether the plug-in's changes are in place. With nothing named (a double-click),\n"
-    "finds the running games itself and tells the same of each. A file whose game is running is\n"
-    "answered by the running game too.\n"
-    "Exit status: 0 applies (or applied), 1 does not (or not in place, or partly), 2 cannot tell.\n";
+    "With GAME.EXE, reads the game's executable without running it and tells\n"
+    "whether the plug-in will apply. --settings names the settings file or the\n"
+    "folder that holds it (by default the executable's folder). With --pid or\n"
+    "--process, reads the running game and tells whether the plug-in's changes are\n"
+    "in place. With nothing named, finds the running games itself and tells the\n"
+    "same of each. A file whose game is running is answered by the running game\n"
+    "too. --details adds every place, row and address; --json says it all as JSON.\n"
+    "Exit status: 0 applies (or applied), 1 does not (or not in place, or partly),\n"
+    "2 cannot tell.\n";
 
 struct Options {
+    Speech speech = Speech::Windows;
     std::string game;
     std::string settings;
     bool json = false;
+    bool details = false;
     bool help = false;
     bool version = false;
     unsigned pid = 0;
@@ -55,11 +59,20 @@ struct Options {
 
 namespace fs = std::filesystem;
 
-// One line on standard error, whatever the names in it hold.
-int cannotTell(std::string* err, const std::string& what, const std::string& why) {
-    *err += "menupatch-check: " + shownName(what + ": " + why) + "\n";
+Telling telling(const Options& options) { return {options.speech, options.details}; }
+
+// Why it cannot tell: one line on standard error, whatever the names in it
+// hold; with --json, as JSON on standard output, as every answer is.
+int cannotTell(const Options& options, std::string* out, std::string* err, const std::string& what,
+               const std::string& why) {
+    if (options.json) {
+        *out += cannotTellJson(what, why);
+    } else {
+        *err += "menupatch-check: " + shownName(what + ": " + why) + "\n";
+    }
     return kCannotTell;
 }
+
 
 bool parsePid(const std::string& text, unsigned* pid) {
     if (text.empty() || text.size() > 9) return false;
@@ -77,6 +90,8 @@ bool parse(const std::vector<std::string>& args, Options* options, std::string* 
         const bool hasValue = i + 1 < args.size();
         if (arg == "--json") {
             options->json = true;
+        } else if (arg == "--details") {
+            options->details = true;
         } else if (arg == "--help" || arg == "-h" || arg == "/?") {
             options->help = true;
         } else if (arg == "--version") {
@@ -231,11 +246,25 @@ void lookBeside(const std::string& game, const SettingsChoice& settings, FileChe
         const FileCheck other = checkGameFile(image, settings);
         if (!other.problem.empty()) continue;
         if (!other.hidden.empty()) {
-            check->beside.push_back({path, nullptr});
+            check->beside.push_back({path, nullptr, hiddenReason(other)});
         } else if (other.check == HostCheck::Fit) {
-            check->beside.push_back({path, other.build});
+            check->beside.push_back({path, other.build, ""});
         }
     }
+}
+
+// A folder dragged for the game's executable: the games in it named.
+int checkFolder(const Options& options, const VirtualStore& store, std::string* out, std::string* err) {
+    SettingsChoice settings;
+    std::string where;
+    std::string why;
+    FileCheck check;
+    // Its executables, as those beside a launcher are looked at.
+    const std::string inside = textOf(pathOf(options.game) / ".");
+    if (settingsFor(inside, options, true, store, &settings, &where, &why)) lookBeside(inside, settings, &check);
+    if (check.beside.empty()) return cannotTell(options, out, err, options.game, "a folder, not the game's executable");
+    *out += options.json ? folderJson(options.game, check) : folderReport(options.game, check, telling(options));
+    return kCannotTell;
 }
 
 int checkFile(const Options& options, const VirtualStore& store, const Processes& processes, std::string* out,
@@ -244,14 +273,16 @@ int checkFile(const Options& options, const VirtualStore& store, const Processes
     std::string shortcut;
     std::vector<unsigned char> bytes;
     std::string why;
-    if (!readWholeFile(game, &bytes, &why)) return cannotTell(err, game, why);
+    std::error_code error;
+    if (fs::is_directory(pathOf(game), error)) return checkFolder(options, store, out, err);
+    if (!readWholeFile(game, &bytes, &why)) return cannotTell(options, out, err, game, why);
     if (shortcutKind(bytes) != ShortcutKind::None) {
         shortcut = game;
-        if (!followShortcut(shortcut, bytes, &game, &why)) return cannotTell(err, shortcut, why);
+        if (!followShortcut(shortcut, bytes, &game, &why)) return cannotTell(options, out, err, shortcut, why);
         // One step only: a shortcut to a shortcut is not the game.
-        if (!readWholeFile(game, &bytes, &why)) return cannotTell(err, shortcut + " -> " + game, why);
+        if (!readWholeFile(game, &bytes, &why)) return cannotTell(options, out, err, shortcut + " -> " + game, why);
         if (shortcutKind(bytes) != ShortcutKind::None) {
-            return cannotTell(err, shortcut + " -> " + game, "a shortcut to another shortcut, not to the game");
+            return cannotTell(options, out, err, shortcut + " -> " + game, "a shortcut to another shortcut, not to the game");
         }
     }
     const std::string what = shortcut.empty() ? game : shortcut + " -> " + game;
@@ -260,25 +291,33 @@ int checkFile(const Options& options, const VirtualStore& store, const Processes
     SettingsChoice settings;
     std::string where;
     if (reading.problem == ImageProblem::OtherProcessor) {
-        // A 64-bit launcher beside the 32-bit game, say.
+        // A 64-bit launcher beside the 32-bit game, say: not the game, as a 32-bit one is not.
         FileCheck check;
         if (settingsFor(game, options, true, store, &settings, &where, &why)) lookBeside(game, settings, &check);
-        return cannotTell(err, what, reading.why + besideLine(check));
+        if (!gameBeside(check)) return cannotTell(options, out, err, what, reading.why + besideLine(check, options.speech));
+        *out += options.json ? notTheGameJson(game, reading.why, check)
+                             : notTheGameReport(game, reading.why, check, telling(options));
+        return kDoesNotApply;
     }
-    if (reading.problem != ImageProblem::None) return cannotTell(err, what, reading.why);
+    if (reading.problem != ImageProblem::None) return cannotTell(options, out, err, what, reading.why);
 
+    // The plug-in itself, dragged for the game.
+    if (sameFileName(textOf(pathOf(game).filename()), kPluginFileName)) {
+        *out += options.json ? pluginFileJson(game) : pluginFileReport(game, telling(options));
+        return kDoesNotApply;
+    }
     const bool virtualised = !manifestRequestsExecutionLevel(imageManifest(image));
-    if (!settingsFor(game, options, virtualised, store, &settings, &where, &why)) return cannotTell(err, where, why);
+    if (!settingsFor(game, options, virtualised, store, &settings, &where, &why)) return cannotTell(options, out, err, where, why);
 
     FileCheck check = checkGameFile(image, settings);
-    if (!check.problem.empty()) return cannotTell(err, check.readFailed ? what : settings.folder, check.problem);
+    if (!check.problem.empty()) return cannotTell(options, out, err, check.readFailed ? what : settings.folder, check.problem);
     check.shortcut = shortcut;
     if (!check.hidden.empty() || check.check != HostCheck::Fit) lookBeside(game, settings, &check);
     // The game may be running from this very file: where the file cannot
     // tell, the running game answers; where it can, the running game's state
     // follows.
     const RunningGames running = findRunningFile(processes, game);
-    *out += options.json ? fileJson(game, image, check, running) : fileReport(game, image, check, running);
+    *out += options.json ? fileJson(game, image, check, running) : fileReport(game, image, check, running, telling(options));
     if (!check.hidden.empty()) return running.games.empty() ? kCannotTell : runningStatus(running.games);
     return check.check == HostCheck::Fit ? kApplies : kDoesNotApply;
 }
@@ -289,13 +328,13 @@ int checkProcess(const Options& options, const Processes& processes, std::string
     std::string why;
     const bool listed = processes.list(&all, &why);
     if (pid == 0) {
-        if (!listed) return cannotTell(err, options.processName, why);
+        if (!listed) return cannotTell(options, out, err, options.processName, why);
         std::vector<RunningProcess> found;
         for (const RunningProcess& process : all) {
             // Without case, in any script, as Windows and Wine compare names.
             if (sameFileName(process.name, options.processName)) found.push_back(process);
         }
-        if (found.empty()) return cannotTell(err, options.processName, "no running process has that name");
+        if (found.empty()) return cannotTell(options, out, err, options.processName, "no running process has that name");
         if (found.size() > 1) {
             std::sort(found.begin(), found.end(),
                       [](const RunningProcess& a, const RunningProcess& b) { return a.pid < b.pid; });
@@ -303,7 +342,7 @@ int checkProcess(const Options& options, const Processes& processes, std::string
             for (const RunningProcess& process : found) {
                 pids += (pids.empty() ? "" : ", ") + std::to_string(process.pid);
             }
-            return cannotTell(err, options.processName,
+            return cannotTell(options, out, err, options.processName,
                               std::to_string(found.size()) + " running processes have that name (pids " +
                                   pids + "); choose one with --pid");
         }
@@ -312,34 +351,40 @@ int checkProcess(const Options& options, const Processes& processes, std::string
     GameSource source;
     std::string name;
     if (!processes.open(pid, &source, &name, &why)) {
-        return cannotTell(err, "process " + std::to_string(pid), why);
+        return cannotTell(options, out, err, "process " + std::to_string(pid), why);
     }
     // Where the system cannot name its module (a process not yet started), the list's name.
     const auto listedAs = std::find_if(all.begin(), all.end(), [pid](const RunningProcess& p) { return p.pid == pid; });
     if (name.empty()) name = listedAs != all.end() ? listedAs->name : "?";
     const RunningGame game = checkOpenProcess(processes, pid, name, source);
     processes.close();
-    if (!game.problem.empty()) return cannotTell(err, "process " + std::to_string(pid), game.problem);
-    *out += options.json ? processJson(game) : processReport(game);
+    if (!game.problem.empty()) return cannotTell(options, out, err, "process " + std::to_string(pid), game.problem);
+    *out += options.json ? processJson(game) : wrapLines(processReport(game, telling(options)));
     return runningStatus(game);
 }
 
 // No file named (a double-click): every running game this user may read.
 int checkRunningGames(const Options& options, const Processes& processes, std::string* out, std::string* err) {
     const RunningGames found = findRunningGames(processes);
-    if (!found.problem.empty()) return cannotTell(err, "running games", found.problem);
-    *out += options.json ? runningGamesJson(found) : runningGamesReport(found);
+    if (!found.problem.empty()) return cannotTell(options, out, err, "running games", found.problem);
+    *out += options.json ? runningGamesJson(found) : runningGamesReport(found, telling(options));
     return found.games.empty() ? kCannotTell : runningStatus(found.games);
 }
 
 }  // namespace
 
 int runChecker(const std::vector<std::string>& args, const VirtualStore& store, const Processes& processes,
-               std::string* out, std::string* err) {
+               std::string* out, std::string* err, Speech speech) {
     Options options;
+    options.speech = speech;
     std::string why;
     if (!parse(args, &options, &why)) {
-        *err += "menupatch-check: " + why + " (--help tells how)\n";
+        // Asked for JSON, it gets JSON, whatever else went wrong.
+        if (std::find(args.begin(), args.end(), "--json") != args.end()) {
+            *out += cannotTellJson("", why);
+        } else {
+            *err += "menupatch-check: " + why + " (--help tells how)\n";
+        }
         return kCannotTell;
     }
     if (options.help) {
@@ -350,7 +395,11 @@ int runChecker(const std::vector<std::string>& args, const VirtualStore& store, 
         *out += "menupatch-check " MENUPATCH_VERSION "\n";
         return kApplies;
     }
-    if (!options.game.empty()) return checkFile(options, store, processes, out, err);
-    if (options.pid != 0 || !options.processName.empty()) return checkProcess(options, processes, out, err);
-    return checkRunningGames(options, processes, out, err);
+    std::string said;
+    const int status = !options.game.empty() ? checkFile(options, store, processes, &said, err)
+                       : options.pid != 0 || !options.processName.empty() ? checkProcess(options, processes, &said, err)
+                                                                           : checkRunningGames(options, processes, &said, err);
+    // The reports are wrapped by now: the names' spaces are spaces again.
+    *out += options.json ? said : keptWhole(said);
+    return status;
 }

@@ -9,8 +9,10 @@
 
 #include "checker/decide/game_view.h"
 #include "checker/system/platform.h"
+#include "checker/tell/words.h"
 #include "checker/find/virtual_store.h"
 
-// The running processes are `processes`: the system's, or a test's.
+// The running processes are `processes`: the system's, or a test's. `speech`:
+// how the player uses the checker (drags files on Windows, types commands on Linux).
 int runChecker(const std::vector<std::string>& args, const VirtualStore& store, const Processes& processes,
-               std::string* out, std::string* err);
+               std::string* out, std::string* err, Speech speech = Speech::Windows);

@@ -12,7 +12,8 @@ int main(int argc, char** argv) {
     std::string out;
     std::string err;
     const int status =
-        runChecker(std::vector<std::string>(argv + 1, argv + argc), systemVirtualStore(), systemProcesses(), &out, &err);
+        runChecker(std::vector<std::string>(argv + 1, argv + argc), systemVirtualStore(), systemProcesses(), &out, &err,
+                   Speech::Linux);
     writeOut(out);
     writeErr(err);
     return status;

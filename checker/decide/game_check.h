@@ -53,6 +53,7 @@ struct HiddenValue {
 struct BesideGame {
     std::string path;
     const HostProfile* build = nullptr;  // the build it applies as; null: cannot tell from its file
+    std::string hiddenWhy;               // where it cannot tell: why, in the file verdict's words
 };
 
 struct FileCheck {

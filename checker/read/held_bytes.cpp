@@ -107,11 +107,14 @@ PackerSigns packerSigns(const PeImage& image) {
         if (section.name.rfind("UPX", 0) == 0) signs.upxSections.push_back(section.name);
         if (firstCode == nullptr && sectionRuns(section)) firstCode = &section;
     }
-    if (firstCode != nullptr) signs.firstCodeSection = firstCode->name;
+    const auto number = [&image](const ImageSection* section) {
+        return static_cast<std::size_t>(section - image.sections.data()) + 1;
+    };
+    if (firstCode != nullptr) signs.firstCodeSection = firstCode->name, signs.firstCodeNumber = number(firstCode);
     if (image.entryPoint == 0) return signs;
     const std::uint64_t entryAt = std::uint64_t{image.imageBase} + image.entryPoint;
     const ImageSection* entry = entryAt < kAddressSpaceEnd ? sectionAt(image, static_cast<HostAddress>(entryAt)) : nullptr;
-    if (entry != nullptr) signs.entrySection = entry->name;
+    if (entry != nullptr) signs.entrySection = entry->name, signs.entryNumber = number(entry);
     signs.entryOutsideCode = entry == nullptr || entry != firstCode;
     return signs;
 }

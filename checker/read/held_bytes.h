@@ -68,6 +68,10 @@ struct PackerSigns {
     std::string entrySection;              // the section that holds the entry point; empty: none
     std::string firstCodeSection;          // the first section that runs; empty: none
     bool entryOutsideCode = false;         // the entry point is not in the first section that runs
+    // Their places in the section table, from 1 (sections of one name are told
+    // apart by them); 0: none.
+    std::size_t entryNumber = 0;
+    std::size_t firstCodeNumber = 0;
 };
 
 PackerSigns packerSigns(const PeImage& image);

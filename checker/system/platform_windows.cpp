@@ -198,8 +198,13 @@ void holdOwnConsoleWindow() {
     // From a prompt or a script the console has other processes too.
     DWORD processes[2];
     if (GetConsoleProcessList(processes, 2) != 1) return;
+    // The prompt goes to the console the answer went to, and waits on its keys:
+    // never into a file or a pipe that took the answer.
     DWORD mode;
-    if (!GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode)) return;
+    if (!GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) ||
+        !GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode)) {
+        return;
+    }
     writeOut("\nPress Enter to close this window.");
     wchar_t line[16];
     DWORD read = 0;

@@ -33,14 +33,6 @@ std::string placeOf(const PeImage& image, HostAddress address) {
     return "in section " + section->name + " (" + protectionWords(region.protection) + ")";
 }
 
-std::string verdictLine(const FileCheck& check) {
-    if (check.check == HostCheck::Fit) {
-        return std::string("Build ") + buildName(*check.build) + ": the plug-in will apply.";
-    }
-    return notLaidOut(*check.build, check.signature) + "the plug-in will leave this game untouched (" +
-           reasonOf(check.check) + ").";
-}
-
 std::string whyLine(const PeImage& image, const FileCheck& check) {
     const HostProfile& b = *check.build;
     switch (check.check) {
@@ -89,8 +81,8 @@ std::string buildLine(const FileCheck& check) {
 
 std::string settingsWords(const FileCheck& check) {
     const SettingsFile& s = check.settings;
-    const std::string folder = shownName(textOf(pathOf(s.path).parent_path()));
-    const std::string file = shownName(s.path);
+    const std::string folder = named(textOf(pathOf(s.path).parent_path()));
+    const std::string file = named(s.path);
     if (!s.found) {
         return "no " + std::string(kSettingsFileName) + " in " + folder +
                ": the game's value stays (--settings names another folder)";
@@ -111,12 +103,12 @@ std::string settingsSourceWords(const SettingsChoice& choice) {
     switch (choice.source) {
         case SettingsSource::Folder: break;
         case SettingsSource::VirtualStore:
-            return "the game reads " + shownName(choice.copy) + ": Windows keeps a copy of the files that a game "
+            return "the game reads " + named(choice.copy) + ": Windows keeps a copy of the files that a game "
                    "without a manifest changes under Program Files, ProgramData or the Windows folder, in "
                    "the player's VirtualStore, and gives the game that copy instead of the file in its folder.";
         case SettingsSource::NotVirtualised:
             return "the game's manifest names an execution level, so Windows does not redirect it to the "
-                   "VirtualStore: it reads the file in its folder, not the copy " + shownName(choice.copy) + ".";
+                   "VirtualStore: it reads the file in its folder, not the copy " + named(choice.copy) + ".";
     }
     return "";
 }
@@ -159,10 +151,13 @@ std::string hiddenWords(const std::vector<const HiddenValue*>& values) {
                 lowest = std::min(lowest, value->entropy.bitsPerByte);
                 highest = std::max(highest, value->entropy.bitsPerByte);
             }
-            const std::string measured = lowest == highest ? textf("%.2f", lowest) : textf("%.2f to %.2f", lowest, highest);
+            // The lowest is the nearest the limit: it sets the decimals.
+            const auto [least, limit] = measureAndLimit(lowest, packedEntropyFor(first.entropy.window), 2);
+            const std::string most = textf("%.*f", static_cast<int>(least.size() - least.find('.') - 1), highest);
+            const std::string measured = least == most ? most : least + " to " + most;
             return where + ", whose bytes around " + (one ? "it look" : "them look") + " encrypted or compressed: " +
-                   measured + textf(" bits per byte over %u bytes, where plain code stays below %.2f",
-                                    first.entropy.window, packedEntropyFor(first.entropy.window));
+                   measured + textf(" bits per byte over %u bytes, where plain code stays below ", first.entropy.window) +
+                   limit;
         }
         case Held::NoRawData:
             return where + ", which has no data in the file: it is filled when the game starts, if at all";
@@ -200,7 +195,8 @@ std::vector<std::string> hiddenLines(const FileCheck& check) {
     return lines;
 }
 
-// What a packer or wrapper usually leaves, as support for the words; empty where none.
+// What a packer or wrapper usually leaves, as support for the words; empty
+// where none. Sections of one name are told apart by their number.
 std::string signsWords(const PackerSigns& signs) {
     std::string words;
     if (!signs.upxSections.empty()) {
@@ -209,41 +205,47 @@ std::string signsWords(const PackerSigns& signs) {
         words = "UPX's sections (" + names + ")";
     }
     if (signs.entryOutsideCode) {
-        const std::string entry = signs.entrySection.empty() ? "outside its sections" : "in section " + signs.entrySection;
+        const bool alike = signs.entrySection == signs.firstCodeSection;
+        const auto section = [alike](const std::string& name, std::size_t number) {
+            return alike ? "section " + std::to_string(number) + " (" + name + ")" : "section " + name;
+        };
+        const std::string entry =
+            signs.entrySection.empty() ? "outside its sections" : "in " + section(signs.entrySection, signs.entryNumber);
         const std::string first = signs.firstCodeSection.empty()
                                       ? ", and no section is marked as code"
-                                      : ", not in " + signs.firstCodeSection + ", its first section of code";
+                                      : ", not in " + section(signs.firstCodeSection, signs.firstCodeNumber) +
+                                            ", its first section of code";
         words += (words.empty() ? "its" : "; its") + std::string(" entry point lies ") + entry + first;
     }
     return words;
 }
 
+std::string fileNameOf(const std::string& path) { return named(textOf(pathOf(path).filename())); }
+
+
 // Each executable beside it that the plug-in applies to, or that hides its code, in words.
-std::vector<std::string> besideWords(const FileCheck& check) {
+std::vector<std::string> besideWords(const FileCheck& check, Speech speech) {
     std::vector<std::string> lines;
     for (const BesideGame& game : check.beside) {
-        const std::string name = shownName(textOf(pathOf(game.path).filename()));
+        const std::string name = fileNameOf(game.path);
         if (game.build != nullptr) {
             lines.push_back(name + " beside it is build " + buildName(*game.build) +
                             ": the plug-in will apply to it");
         } else {
-            lines.push_back(name + " beside it cannot be told from its file (packed or encrypted): check it "
-                                   "while it runs, with --process " + name);
+            lines.push_back(name + " beside it cannot be told from its file (" + game.hiddenWhy + "): " +
+                            checkTheRunningGame(speech));
         }
     }
     return lines;
 }
 
-std::string besideReport(const FileCheck& check) {
+std::string besideReport(const FileCheck& check, Speech speech) {
     if (!check.besideLooked) return "";
-    std::vector<std::string> lines = besideWords(check);
+    std::vector<std::string> lines = besideWords(check, speech);
     if (lines.empty()) {
         if (check.besideRead == 0) return "";
         lines.push_back("none of the " + std::to_string(check.besideRead) +
                         " other executables in its folder is one of the builds");
-    } else if (std::any_of(check.beside.begin(), check.beside.end(),
-                           [](const BesideGame& game) { return game.build != nullptr; })) {
-        lines.push_back("If this is the game's launcher, check that one instead: it is likely the game.");
     }
     if (check.besideNotRead != 0) {
         lines.push_back("(" + std::to_string(check.besideNotRead) +
@@ -254,13 +256,36 @@ std::string besideReport(const FileCheck& check) {
     return out;
 }
 
-// The file and what it does not hold: the executable, the values, the signs.
-std::string hiddenDetails(const std::string& path, const PeImage& image, const FileCheck& check) {
+// The first line for a file that is not the game where one stands beside it
+// (a launcher): the game named, with what to do.
+std::string notTheGameLine(const FileCheck& check, Speech speech) {
+    std::vector<const BesideGame*> games;
+    for (const BesideGame& game : check.beside) {
+        if (game.build != nullptr) games.push_back(&game);
+    }
+    if (games.size() == 1) {
+        const std::string name = fileNameOf(games.front()->path);
+        return "This is not the game: " + name + " beside it is build " + buildName(*games.front()->build) +
+               ": " + (speech == Speech::Windows ? "drag that one onto menupatch-check." : "check that one: " +
+                                                                                             checkTheFile(speech, named(games.front()->path)) + ".");
+    }
+    std::string names;
+    for (const BesideGame* game : games) {
+        names += (names.empty() ? "" : ", ") + fileNameOf(game->path) + " (build " + buildName(*game->build) + ")";
+    }
+    return "This is not the game: " + std::to_string(games.size()) + " executables beside it are: " + names + ".";
+}
+
+std::string executableLines(const std::string& path, const FileCheck& check) {
     std::string out;
-    if (!check.shortcut.empty()) out += field("Shortcut", shownName(check.shortcut) + ", followed to:");
-    out += field("Executable", shownName(path));
-    out += field("", "PE32 for i386, image base " + hex(image.imageBase) + ", " +
-                         std::to_string(image.sections.size()) + " sections");
+    if (!check.shortcut.empty()) out += field("Shortcut", named(check.shortcut) + ", followed to:");
+    return out + field("Executable", named(path));
+}
+
+// The file and what it does not hold: the values, the signs.
+std::string hiddenDetails(const PeImage& image, const FileCheck& check) {
+    std::string out = field("", "PE32 for i386, image base " + hex(image.imageBase) + ", " +
+                                    std::to_string(image.sections.size()) + " sections");
     const std::vector<std::string> hidden = hiddenLines(check);
     for (std::size_t i = 0; i < hidden.size(); ++i) out += field(i == 0 ? "Not in file" : "", hidden[i]);
     const std::string signs = signsWords(check.signs);
@@ -268,80 +293,62 @@ std::string hiddenDetails(const std::string& path, const PeImage& image, const F
     return out;
 }
 
-std::string hiddenReport(const std::string& path, const PeImage& image, const FileCheck& check) {
-    std::string out = std::string("Cannot tell from the file: what the plug-in reads is not in it as the game will "
-                                  "have it (") + hiddenReason(check) + ").\n\n";
-    out += hiddenDetails(path, image, check);
-    const std::string name = shownName(textOf(pathOf(path).filename()));
+std::string hiddenReport(const std::string& path, const PeImage& image, const FileCheck& check, const Telling& how) {
+    std::string out = paragraph(std::string("Cannot tell from the file: what the plug-in reads is not in it as the "
+                                            "game will have it (") + hiddenReason(check) + ").") + "\n";
+    out += executableLines(path, check);
+    if (how.details) out += hiddenDetails(image, check);
     out += field("What to do",
-                 "Start the game with menupatch.dll in its folder; while it runs, drag this file onto "
-                 "menupatch-check again, or double-click menupatch-check (from a prompt: menupatch-check --process " +
-                     name + "). That reads the game's memory as it runs.");
-    return out + besideReport(check);
+                 "Start the game with menupatch.dll in its folder. While it runs, " +
+                     (how.speech == Speech::Windows
+                          ? "drag this file onto menupatch-check again, or double-click menupatch-check"
+                          : "run " + named("./menupatch-check ") + named(path) + " again, or " +
+                                named("./menupatch-check") + " with nothing named") +
+                     ": that reads the game as it runs.");
+    return out + besideReport(check, how.speech);
 }
 
 // The file cannot tell, and the game runs from it: its answer first, then why
 // the file could not give it.
 std::string answeredByRunningGame(const std::string& path, const PeImage& image, const FileCheck& check,
-                                  const std::vector<RunningGame>& running) {
+                                  const std::vector<RunningGame>& running, const Telling& how) {
     std::string out;
     for (const RunningGame& game : running) {
-        const std::string report = runningGameReport(game);
-        const std::size_t firstLineEnd = report.find('\n') + 1;
-        out += (out.empty() ? "" : "\n") + report.substr(0, firstLineEnd) + "\n";
+        const std::string report = runningGameReport(game, how);
+        // Its verdict, however many lines it takes; then why the file could not
+        // give it; then the rest of its report.
+        const std::size_t verdictEnd = std::min(report.find("\n\n"), report.size() - 1) + 1;
+        out += (out.empty() ? "" : "\n") + report.substr(0, verdictEnd) + "\n";
         out += field("Answered by",
                      "the running game, " + whoRuns(game) + ", which runs this file: the file cannot tell, since "
                      "what the plug-in reads is " + hiddenReason(check) + ".");
-        out += report.substr(firstLineEnd);
+        out += report.substr(verdictEnd);
     }
-    return out + "\nThe file\n" + hiddenDetails(path, image, check);
+    out += "\nThe file\n" + executableLines(path, check);
+    return how.details ? out + hiddenDetails(image, check) : out;
 }
 
 std::string runningLines(const std::vector<RunningGame>& running) {
     std::string out;
     for (const RunningGame& game : running) {
-        out += "\nIn the running game (pid " + std::to_string(game.pid) + "): " + runningState(game) + ".\n";
+        out += "\n" + paragraph("In the running game (process " + std::to_string(game.pid) + "): " +
+                                runningState(game) + ".");
     }
     return out;
 }
 
-// The verdict read from the file, and what the plug-in will change.
-std::string toldReport(const std::string& path, const PeImage& image, const FileCheck& check) {
-    std::string out = verdictLine(check) + "\n\n";
-    if (!check.shortcut.empty()) out += field("Shortcut", shownName(check.shortcut) + ", followed to:");
-    out += field("Executable", shownName(path));
-    out += field("", "PE32 for i386, image base " + hex(image.imageBase) + ", " +
-                            std::to_string(image.sections.size()) + " sections");
-    out += field("Build", buildLine(check));
-    const std::string source = settingsSourceWords(check.settingsChoice);
-    if (!source.empty()) out += field("Settings", source);
-    if (check.canMove) {
-        out += field("Warning",
-                   "this executable can be moved at load (it has relocations and asks for a dynamic "
-                   "base), so the fixed addresses the plug-in uses need not hold in the running game: "
-                   "check the running game with --process.");
-    }
-    if (check.check != HostCheck::Fit) {
-        out += field("Why", whyLine(image, check));
-        out += field("What to do",
-                   "The plug-in knows three builds of the game. This executable is none of them, or has "
-                   "been changed since (by an update or another patch). With one of the known builds the "
-                   "plug-in applies.");
-        out += besideReport(check);
-        if (!check.rowsBefore.empty()) {
-            out += textf("\nMenu page at %s, rows from +%u, as the executable has them:\n\n",
-                         hex(check.pageBase).c_str(), kRowBlockOffset);
-            out += rowTable("Now", check.rowsBefore.data());
-        }
-        return out;
-    }
+// What the plug-in will change, every place and row: the details.
+std::string changesDetails(const PeImage& image, const FileCheck& check) {
     const HostProfile& b = *check.build;
+    std::string out = field("", "PE32 for i386, image base " + hex(image.imageBase) + ", " +
+                                    std::to_string(image.sections.size()) + " sections");
+    out += field("Build", buildLine(check));
     out += field("Checked",
-               "the slots at " + hex(b.pageSlot) + " and " + hex(b.flagSourceSlot) +
-                   " can be read, the operand at " + hex(b.flagDestSlot) +
-                   " is there, the nine rows and the flag byte can be written, and the routines at " +
-                   hex(b.enterSettingsDirRoutine) + " and " + hex(b.setDirRoutine) + " are code.");
-    out += textf("\nWhen the game loads it, the plug-in will change:\n\n");
+                 "the slots at " + hex(b.pageSlot) + " and " + hex(b.flagSourceSlot) +
+                     " can be read, the operand at " + hex(b.flagDestSlot) +
+                     " is there, the nine rows and the flag byte can be written, and the routines at " +
+                     hex(b.enterSettingsDirRoutine) + " and " + hex(b.setDirRoutine) + " are code.");
+    out += "\nWhen the game loads it, the plug-in will change:\n\n";
     out += flagOperandLine(b.flagDestSlot, check.operandBefore, check.operandAfter);
     out += textf("Menu page at %s, rows from +%u:\n\n", hex(check.pageBase).c_str(), kRowBlockOffset);
     out += rowTable("Before", check.rowsBefore.data());
@@ -350,31 +357,127 @@ std::string toldReport(const std::string& path, const PeImage& image, const File
     out += textf("\nFlag byte at %s:    %s -> %s (%s)\n", hex(check.flagAddress).c_str(),
                  hexNumber(check.flagBefore, 2).c_str(), hexNumber(check.flagAfter, 2).c_str(),
                  settingsWords(check).c_str());
-    out += textf("\nIt reads the settings file between two calls of the game's own routines: %s\n"
-                      "(which makes the settings folder current) and %s (with \"\").\n",
-                 hex(b.enterSettingsDirRoutine).c_str(), hex(b.setDirRoutine).c_str());
+    out += paragraph("\nIt reads the settings file between two calls of the game's own routines: " +
+                     hex(b.enterSettingsDirRoutine) + " (which makes the settings folder current) and " +
+                     hex(b.setDirRoutine) + " (with \"\").");
+    return out;
+}
+
+// The verdict read from the file; what the plug-in will change, or why not.
+std::string toldReport(const std::string& path, const PeImage& image, const FileCheck& check, const Telling& how) {
+    const std::string verdict =
+        check.check == HostCheck::Fit
+            ? std::string("Build ") + buildName(*check.build) + ": the plug-in will apply."
+            : notLaidOut(*check.build, check.signature) + "the plug-in will leave this game untouched (" +
+                  reasonOf(check.check) + ").";
+    // A launcher dragged instead of the game: the game beside it comes first.
+    const bool launcher = check.check != HostCheck::Fit && !check.signature && gameBeside(check);
+    std::string out = paragraph(launcher ? notTheGameLine(check, how.speech) : verdict) + "\n";
+    out += executableLines(path, check);
+    if (launcher) out += field("", "none of the builds: " + std::string(reasonOf(check.check)));
+    const std::string source = settingsSourceWords(check.settingsChoice);
+    if (check.check != HostCheck::Fit) {
+        if (how.details) {
+            out += field("", "PE32 for i386, image base " + hex(image.imageBase) + ", " +
+                                 std::to_string(image.sections.size()) + " sections");
+            out += field("Build", buildLine(check));
+            out += field("Why", whyLine(image, check));
+        }
+        if (!launcher) {
+            out += field("What to do",
+                         "The plug-in knows three builds of the game. This executable is none of them, or has "
+                         "been changed since (by an update or another patch). With one of the known builds the "
+                         "plug-in applies.");
+        }
+        out += besideReport(check, how.speech);
+        if (how.details && !check.rowsBefore.empty()) {
+            out += textf("\nMenu page at %s, rows from +%u, as the executable has them:\n\n",
+                         hex(check.pageBase).c_str(), kRowBlockOffset);
+            out += rowTable("Now", check.rowsBefore.data());
+        }
+        return out;
+    }
+    out += field("Changes", "nine rows of the game's menu, and one setting: " + settingsWords(check) + ".");
+    if (!source.empty()) out += field("Settings", source);
+    if (check.canMove) {
+        out += field("Warning",
+                     "Windows may load this copy of the game at another address than the plug-in expects. If "
+                     "the menu does not change, " + checkTheRunningGame(how.speech) + ": it says whether the "
+                     "changes are in place.");
+    }
+    if (how.details) return out + changesDetails(image, check);
+    out += field("What to do",
+                 "Put menupatch.dll in the game's folder, beside " + fileNameOf(path) + ", and start the game. "
+                 "Every place it changes: " +
+                     (how.speech == Speech::Windows ? "from a prompt, " + named("menupatch-check --details ") + fileNameOf(path)
+                                                    : named("./menupatch-check --details ") + named(path)) + ".");
     return out;
 }
 
 }  // namespace
 
-std::string besideLine(const FileCheck& check) {
+bool gameBeside(const FileCheck& check) {
+    return std::any_of(check.beside.begin(), check.beside.end(), [](const BesideGame& g) { return g.build != nullptr; });
+}
+
+std::string notTheGameReport(const std::string& path, const std::string& why, const FileCheck& check,
+                             const Telling& how) {
+    return wrapLines(paragraph(notTheGameLine(check, how.speech)) + "\n" + field("Executable", named(path)) +
+                     field("", why) + besideReport(check, how.speech));
+}
+
+std::string pluginFileReport(const std::string& path, const Telling& how) {
+    return wrapLines(paragraph("This is menupatch.dll, the plug-in, not the game: " +
+                               checkAFile(how.speech, "the game's executable instead") + ".") +
+                     "\n" + field("Executable", named(path)) +
+                     field("What to do", "Put menupatch.dll in the game's folder, beside the game's executable."));
+}
+
+std::string folderReport(const std::string& folder, const FileCheck& check, const Telling& how) {
+    std::string first;
+    if (check.beside.size() == 1) {
+        const BesideGame& game = check.beside.front();
+        first = "This is a folder: " + fileNameOf(game.path) + " in it " +
+                (game.build != nullptr ? "is build " + std::string(buildName(*game.build))
+                                       : "may be the game, but its file cannot tell (" + game.hiddenWhy + ")") +
+                ": " + (how.speech == Speech::Windows ? "drag that one onto menupatch-check."
+                                                      : checkTheFile(how.speech, named(game.path)) + ".");
+    } else {
+        first = "This is a folder: " + std::to_string(check.beside.size()) +
+                " executables in it may be the game. Name one of them.";
+    }
+    std::string out = paragraph(first) + "\n" + field("Folder", named(folder));
+    for (std::size_t i = 0; i < check.beside.size(); ++i) {
+        const BesideGame& game = check.beside[i];
+        out += field(i == 0 ? "In it" : "",
+                     fileNameOf(game.path) + (game.build != nullptr ? ": build " + std::string(buildName(*game.build))
+                                                                    : ": cannot be told from its file (" + game.hiddenWhy + ")"));
+    }
+    return wrapLines(out);
+}
+
+std::string besideLine(const FileCheck& check, Speech speech) {
     std::string line;
-    for (const std::string& words : besideWords(check)) line += "; " + words;
+    for (const std::string& words : besideWords(check, speech)) line += "; " + words;
     return line;
 }
 
 std::string fileReport(const std::string& path, const PeImage& image, const FileCheck& check,
-                       const RunningGames& running) {
+                       const RunningGames& running, const Telling& how) {
     // A process of the file's name this user may not read may be its game: said, with what to do.
     const std::string refused =
         running.refused.empty() ? "" : "\n" + field("Running", "a process of this name runs, but could not be read, "
                                                               "so whether it is this game cannot be told.") +
                                            refusedReport(running.refused);
+    std::string out;
     if (!check.hidden.empty()) {
-        return (running.games.empty() ? hiddenReport(path, image, check)
-                                      : answeredByRunningGame(path, image, check, running.games)) +
-               refused;
+        out = (running.games.empty() ? hiddenReport(path, image, check, how)
+                                     : answeredByRunningGame(path, image, check, running.games, how)) +
+              refused;
+    } else {
+        out = toldReport(path, image, check, how) + runningLines(running.games) + refused;
     }
-    return toldReport(path, image, check) + runningLines(running.games) + refused;
+    // Long with the details: the verdict again where the reader's eyes end.
+    if (how.details) out += "\n" + out.substr(0, out.find("\n\n") + 1);
+    return wrapLines(out);
 }

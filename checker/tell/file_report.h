@@ -10,13 +10,28 @@
 #include "checker/decide/game_check.h"
 #include "checker/decide/running_games.h"
 #include "checker/read/pe_image.h"
+#include "checker/tell/words.h"
 
 // `running`: the processes that run this very file, and those of its name that
 // may not be read. Where the file cannot tell, the running game's answer is the
 // verdict; where it can, the running game's state follows it.
 std::string fileReport(const std::string& path, const PeImage& image, const FileCheck& check,
-                       const RunningGames& running = {});
+                       const RunningGames& running = {}, const Telling& how = {});
 
 // What the folder's other executables hold, for the end of a one-line reason:
-// "; beside it, game.exe is build A: ..."; empty where none was found.
-std::string besideLine(const FileCheck& check);
+// "; game.exe beside it is build A: ..."; empty where none was found.
+std::string besideLine(const FileCheck& check, Speech speech);
+
+// Whether an executable beside it (or in the folder) is one of the builds.
+bool gameBeside(const FileCheck& check);
+
+// A file that is not the game (a launcher, of any processor) beside one that is:
+// the game named first, then why this one is not it.
+std::string notTheGameReport(const std::string& path, const std::string& why, const FileCheck& check,
+                             const Telling& how);
+
+// menupatch.dll itself dragged for the game.
+std::string pluginFileReport(const std::string& path, const Telling& how);
+
+// A folder dragged for the game: the games in it (check.beside) named.
+std::string folderReport(const std::string& folder, const FileCheck& check, const Telling& how);

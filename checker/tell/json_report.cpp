@@ -94,7 +94,7 @@ Json processFields(const RunningGame& game) {
     const bool slots = check.slots == HostCheck::Fit;
     return {{"pid", game.pid},
             {"process", game.name},
-            {"build", buildName(*check.build)},
+            {"build", check.signature || check.layout == HostCheck::Fit ? Json(buildName(*check.build)) : Json(nullptr)},
             {"signature", check.signature},
             {"applied", stillStarting(game) ? Json(nullptr) : Json(appliedWord(check.applied))},
             {"check", checkKey(check.layout)},
@@ -134,7 +134,36 @@ Json refusedArray(const std::vector<RefusedProcess>& refused) {
     return items;
 }
 
+Json besideArray(const FileCheck& check) {
+    Json beside = Json::array();
+    for (const BesideGame& game : check.beside) {
+        beside.push_back({{"file", game.path},
+                          {"build", game.build != nullptr ? Json(buildName(*game.build)) : Json(nullptr)},
+                          {"applies", game.build != nullptr ? Json(true) : Json(nullptr)}});
+    }
+    return beside;
+}
+
 }  // namespace
+
+std::string cannotTellJson(const std::string& target, const std::string& why) {
+    return written({{"check", "cannot_tell"}, {"target", textOrNull(target)}, {"reason", why}});
+}
+
+std::string notTheGameJson(const std::string& path, const std::string& why, const FileCheck& check) {
+    return written({{"file", path}, {"check", "not_the_game"}, {"applies", false}, {"reason", why},
+                    {"beside", besideArray(check)}});
+}
+
+std::string pluginFileJson(const std::string& path) {
+    return written({{"file", path}, {"check", "plugin"}, {"applies", false},
+                    {"reason", "this is menupatch.dll, the plug-in, not the game"}, {"beside", Json::array()}});
+}
+
+std::string folderJson(const std::string& folder, const FileCheck& check) {
+    return written({{"file", folder}, {"check", "folder"}, {"applies", nullptr},
+                    {"reason", "a folder, not the game's executable"}, {"beside", besideArray(check)}});
+}
 
 std::string fileJson(const std::string& path, const PeImage& image, const FileCheck& check,
                      const RunningGames& running) {
@@ -176,17 +205,12 @@ std::string fileJson(const std::string& path, const PeImage& image, const FileCh
     const Json signs = {{"upx_sections", check.signs.upxSections},
                         {"entry_section", textOrNull(check.signs.entrySection)},
                         {"entry_outside_code", check.signs.entryOutsideCode}};
-    Json beside = Json::array();
-    for (const BesideGame& game : check.beside) {
-        beside.push_back({{"file", game.path},
-                          {"build", orNull(game.build != nullptr, std::string(game.build != nullptr ? buildName(*game.build) : ""))},
-                          {"applies", game.build != nullptr ? Json(true) : Json(nullptr)}});
-    }
     const Json fields = {
         {"file", path},
         {"shortcut", textOrNull(check.shortcut)},
         {"image_base", image.imageBase},
-        {"build", orNull(told, std::string(buildName(*check.build)))},
+        // None of the builds, as the text says, where no signature chose one and the plug-in leaves it alone.
+        {"build", orNull(told && (fit || check.signature), std::string(buildName(*check.build)))},
         {"signature", orNull(told, check.signature)},
         {"applies", orNull(told, fit)},
         {"check", told ? checkKey(check.check) : "hidden"},
@@ -207,7 +231,7 @@ std::string fileJson(const std::string& path, const PeImage& image, const FileCh
         {"changes", changes},
         {"calls", calls},
         {"settings", settings},
-        {"beside", check.besideLooked ? beside : Json(nullptr)},
+        {"beside", besideArray(check)},
         {"beside_not_read", check.besideNotRead},
         {"running_games", runningGamesArray(running.games)},
         {"running_not_read", refusedArray(running.refused)}};

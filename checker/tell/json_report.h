@@ -16,3 +16,12 @@ std::string fileJson(const std::string& path, const PeImage& image, const FileCh
                      const RunningGames& running = {});
 std::string processJson(const RunningGame& game);
 std::string runningGamesJson(const RunningGames& found);
+
+// Why it cannot tell, where nothing else is: {"check": "cannot_tell", "target", "reason"}.
+std::string cannotTellJson(const std::string& target, const std::string& why);
+
+// A file that is not the game beside one that is, menupatch.dll itself, a folder:
+// each with the reason, and the games beside it or in it.
+std::string notTheGameJson(const std::string& path, const std::string& why, const FileCheck& check);
+std::string pluginFileJson(const std::string& path);
+std::string folderJson(const std::string& folder, const FileCheck& check);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "checker/tell/words.h"
 #include "plugin/menu_row.h"
 #include "text/row_table.h"
 #include "text/text.h"
@@ -28,7 +27,7 @@ std::string refusedLines(const std::vector<RefusedProcess>& refused) {
         for (const RefusedProcess& process : refused) {
             if (process.why != why) continue;
             if (count++ < kNamed) {
-                who += (who.empty() ? "" : ", ") + shownName(process.name) + " (process " +
+                who += (who.empty() ? "" : ", ") + named(process.name) + " (process " +
                        std::to_string(process.pid) + ")";
             }
         }
@@ -36,6 +35,44 @@ std::string refusedLines(const std::vector<RefusedProcess>& refused) {
         out += field(out.empty() ? "Not read" : "", who + ": " + why + ".");
     }
     return out;
+}
+
+// The rows and addresses a running game holds: the details.
+std::string runningDetails(const ProcessCheck& check) {
+    std::string out = "\n";
+    const bool operandInPlace = check.operandRead && check.operand == check.flagAddress;
+    if (check.operandRead) {
+        out += textf("Flag operand at %s: %s (%s)\n", hex(check.build->flagDestSlot).c_str(),
+                     hex(check.operand).c_str(),
+                     operandInPlace ? "the flag byte's address: in place" : "not the flag byte's address");
+    } else {
+        out += textf("Flag operand at %s: cannot be read\n", hex(check.build->flagDestSlot).c_str());
+    }
+    out += textf("Menu page at %s, rows from +%u: %d of the %u rows are the plug-in's\n",
+                 hex(check.pageBase).c_str(), kRowBlockOffset, check.rowsInPlace,
+                 static_cast<unsigned>(kMenuRowCount));
+    if (!check.rows.empty()) out += "\n" + rowTable("Now", check.rows.data());
+    return out;
+}
+
+// What to do where the plug-in's changes are not all in place; empty where they are.
+std::string whatToDo(const RunningGame& game, Speech speech) {
+    if (game.check.layout != HostCheck::Fit) return "";
+    switch (game.check.applied) {
+        case Applied::Yes: return "";
+        case Applied::Partly:
+            return field("What to do",
+                         "Another mod or patch changes the same places as the plug-in, and the two cannot both "
+                         "stand. Start the game without the other one (take it out of the game's folder), then " +
+                             checkTheRunningGame(speech) + " again.");
+        case Applied::No: break;
+    }
+    return field("What to do",
+                 game.pluginLoaded
+                     ? "menupatch.dll is loaded, yet its changes are not there: something changed them back since it "
+                       "loaded (another mod, or the game itself). Start the game without other mods and check again."
+                     : "Is menupatch.dll in the game's folder, and was the game started after it was put there? Put "
+                       "it beside the game's executable, start the game again, and check again.");
 }
 
 }  // namespace
@@ -55,108 +92,130 @@ std::string runningState(const RunningGame& game) {
 }
 
 std::string whoRuns(const RunningGame& game) {
-    return "process " + std::to_string(game.pid) + " (" + shownName(game.name) + ")";
+    return "process " + std::to_string(game.pid) + " (" + named(game.name) + ")";
 }
 
-std::string runningGameReport(const RunningGame& game) {
+std::string runningGameReport(const RunningGame& game, const Telling& how) {
     if (!game.problem.empty()) {
-        return "Cannot tell: " + whoRuns(game) + " could not be read: " + game.problem + ".\n";
+        return paragraph("Cannot tell: " + whoRuns(game) + " could not be read: " + game.problem + ".");
     }
-    return processReport(game);
+    return processReport(game, how);
 }
 
-std::string processReport(const RunningGame& game) {
+std::string processReport(const RunningGame& game, const Telling& how) {
     const ProcessCheck& check = game.check;
     const std::string who = whoRuns(game);
     if (stillStarting(game)) {
-        return "Cannot tell: " + who + " holds none of the game's code yet where the plug-in reads: it may still "
-               "be starting.\n\n" +
-               field("Why", codeInMemoryWords(check) +
-                                ". A launcher or a wrapper holds the game back until it has restored its code.") +
-               field("What to do", "Check again once the game runs (its menu shows).");
+        std::string out = paragraph("Cannot tell: " + who +
+                                    " holds none of the game's code yet where the plug-in reads: it may still be "
+                                    "starting.") +
+                          "\n";
+        if (how.details) {
+            out += field("Why", codeInMemoryWords(check) +
+                                    ". A launcher or a wrapper holds the game back until it has restored its code.");
+        }
+        return out + field("What to do", "Check again once the game runs (its menu shows).");
     }
     if (check.layout != HostCheck::Fit) {
         if (check.signature || !game.pluginLoaded) {
-            return textf("%s%s is untouched by the plug-in, so its changes are not in place (%s).\n",
-                         notLaidOut(*check.build, check.signature).c_str(), who.c_str(), reasonOf(check.layout));
+            return paragraph(notLaidOut(*check.build, check.signature) + who +
+                             " is untouched by the plug-in, so its changes are not in place (" +
+                             reasonOf(check.layout) + ").");
         }
         // The plug-in is there, and made the same check: it left the process alone.
-        return textf("%smenupatch.dll is loaded in %s, but left it alone (%s).\n\n",
-                     notLaidOut(*check.build, false).c_str(), who.c_str(), reasonOf(check.layout)) +
+        return paragraph(notLaidOut(*check.build, false) + "menupatch.dll is loaded in " + who +
+                         ", but left it alone (" + reasonOf(check.layout) + ").") +
+               "\n" +
                field("What to do",
-                     "If this is the game, drag its executable onto menupatch-check: the check of the file says why "
-                     "the plug-in leaves it alone. A program that only loads menupatch.dll (a mod manager, a tool) "
-                     "is not the game, and needs nothing.");
+                     "If this is the game, " + checkAFile(how.speech, "its executable") +
+                         ": the check of the file says why the plug-in leaves it alone. A program that only loads "
+                         "menupatch.dll (a mod manager, a tool) is not the game, and needs nothing.");
     }
     const std::string build = buildName(*check.build);
     std::string out;
-    const bool operandInPlace = check.operandRead && check.operand == check.flagAddress;
     switch (check.applied) {
         case Applied::Yes:
-            out += textf("Build %s, %s: the plug-in's changes are in place.\n", build.c_str(), who.c_str());
+            out += paragraph("Build " + build + ", " + who + ": the plug-in's changes are in place.");
             break;
         case Applied::No:
-            out += textf("Build %s, %s: the plug-in's changes are not in place (the game's own rows are "
-                              "there).\n", build.c_str(), who.c_str());
+            out += paragraph("Build " + build + ", " + who +
+                             ": the plug-in's changes are not in place (the game's own rows are there).");
             break;
         case Applied::Partly:
-            out += textf("Build %s, %s: the plug-in's changes are partly in place: something else changed "
-                              "the same places.\n", build.c_str(), who.c_str());
+            out += paragraph("Build " + build + ", " + who +
+                             ": the plug-in's changes are partly in place: something else changed the same places.");
             break;
     }
-    out += "\n";
-    if (check.operandRead) {
-        out += textf("Flag operand at %s: %s (%s)\n", hex(check.build->flagDestSlot).c_str(),
-                     hex(check.operand).c_str(),
-                     operandInPlace ? "the flag byte's address: in place" : "not the flag byte's address");
-    } else {
-        out += textf("Flag operand at %s: cannot be read\n", hex(check.build->flagDestSlot).c_str());
-    }
-    out += textf("Menu page at %s, rows from +%u: %d of the %u rows are the plug-in's\n",
-                 hex(check.pageBase).c_str(), kRowBlockOffset, check.rowsInPlace,
-                 static_cast<unsigned>(kMenuRowCount));
-    if (!check.rows.empty()) {
-        out += "\n";
-        out += rowTable("Now", check.rows.data());
-    }
-    if (check.applied == Applied::No) {
-        out += game.pluginLoaded
-                   ? "\nmenupatch.dll is loaded, yet its changes are not there: something changed them back since "
-                     "it loaded (another mod, or the game itself).\n"
-                   : "\nIs menupatch.dll in the game's folder, and was the game started after it was put there?\n";
-    }
-    return out;
+    const std::string todo = whatToDo(game, how.speech);
+    if (!todo.empty()) out += "\n" + todo;
+    return how.details ? out + runningDetails(check) : out;
 }
 
-std::string runningGamesReport(const RunningGames& found) {
-    const std::string lookedAt = std::to_string(found.lookedAt) + (found.lookedAt == 1 ? " running process" : " running processes");
+// A running game's state in one line: "game.exe: the plug-in's changes are in place (build A, process 264)."
+std::string gameLine(const RunningGame& game) {
+    const std::string name = named(game.name);
+    const std::string process = "process " + std::to_string(game.pid);
+    if (!game.problem.empty()) return name + ": cannot tell: it could not be read (" + process + "): " + game.problem + ".";
+    const std::string build = "build " + std::string(buildName(*game.check.build)) + ", " + process;
+    if (game.check.layout != HostCheck::Fit) {
+        return name + ": untouched by the plug-in, so its changes are not in place (" + process + ", " +
+               reasonOf(game.check.layout) + ").";
+    }
+    switch (game.check.applied) {
+        case Applied::Yes: return name + ": the plug-in's changes are in place (" + build + ").";
+        case Applied::Partly:
+            return name + ": the plug-in's changes are partly in place: something else changed the same places (" +
+                   build + ").";
+        case Applied::No: break;
+    }
+    return name + ": the plug-in's changes are not in place (" + build + ").";
+}
+
+std::string runningGamesReport(const RunningGames& found, const Telling& how) {
     std::string elsewhere;
     for (const RunningGame& game : found.pluginElsewhere) {
         elsewhere += field(elsewhere.empty() ? "Not the game" : "",
                            "menupatch.dll is loaded in " + whoRuns(game) +
                                ", which is not laid out as any known build of the game: the plug-in left it alone.");
     }
+    const std::string lookedAt = std::to_string(found.lookedAt) +
+                                 (found.lookedAt == 1 ? " running process was" : " running processes were") +
+                                 " looked at.";
+    std::string out;
     if (found.games.empty()) {
-        std::string out = found.refused.empty()
-                              ? "No running game found: none of the " + lookedAt +
-                                    " looked at has menupatch.dll loaded or holds build A's or build B's signature.\n\n"
-                              : "No running game found among the " + lookedAt +
-                                    " this user may read: " + std::to_string(found.refused.size()) +
-                                    (found.refused.size() == 1 ? " more" : " more") + " could not be read.\n\n";
-        out += refusedLines(found.refused) + elsewhere;
+        if (!found.refused.empty()) {
+            out = paragraph("No running game found among the processes this user may read: " +
+                            std::to_string(found.refused.size()) +
+                            (found.refused.size() == 1 ? " more could not be read." : " more could not be read.")) +
+                  "\n" + refusedLines(found.refused);
+        } else if (found.lookedAt == 0) {
+            out = paragraph(how.speech == Speech::Linux
+                                ? "No running game found: no Windows program runs under Wine or Proton."
+                                : "No running game found: no running process could be looked at.") +
+                  "\n";
+        } else {
+            out = paragraph("No running game found: none of the running processes is the game.") + "\n";
+        }
+        out += elsewhere;
         out += field("What to do",
-                     "To check the game's file, drag its executable (or its shortcut) onto menupatch-check, or name "
-                     "it: menupatch-check GAME.exe. To check the running game, start it with menupatch.dll in its "
-                     "folder, then start menupatch-check again (a double-click) while the game runs.");
-        return out;
+                     "To check the game's file, " + checkAFile(how.speech, "its executable (or its shortcut)") +
+                         ". To check the running game, start it with menupatch.dll in its folder, then " +
+                         checkTheRunningGame(how.speech) + ".");
+        return wrapLines(out + "\n" + paragraph(lookedAt));
     }
-    std::string out = "Running games found: " + std::to_string(found.games.size()) + " of the " + lookedAt +
-                      " looked at.\n";
+    // The games' states first, a line each; what to do, and the rest, after.
+    for (const RunningGame& game : found.games) out += paragraph(gameLine(game));
     for (const RunningGame& game : found.games) {
-        out += "\n" + shownName(game.name) + ", process " + std::to_string(game.pid) +
-               (game.pluginLoaded ? " (menupatch.dll loaded)" : "") + ":\n" + runningGameReport(game);
+        if (how.details) {
+            out += "\n" + named(game.name) + ", process " + std::to_string(game.pid) +
+                   (game.pluginLoaded ? " (menupatch.dll loaded)" : "") + ":\n" + runningGameReport(game, how);
+            continue;
+        }
+        const std::string todo = game.problem.empty() ? whatToDo(game, how.speech) : "";
+        if (!todo.empty()) out += "\n" + paragraph(named(game.name) + ":") + todo;
     }
-    return out + (elsewhere.empty() ? "" : "\n" + elsewhere);
+    if (!elsewhere.empty()) out += "\n" + elsewhere;
+    return wrapLines(out + "\n" + paragraph(lookedAt));
 }
 
 std::string refusedReport(const std::vector<RefusedProcess>& refused) { return refusedLines(refused); }

@@ -8,17 +8,19 @@
 
 #include "checker/decide/game_check.h"
 #include "checker/decide/running_games.h"
+#include "checker/tell/words.h"
 
-// The report --pid and --process give.
-std::string processReport(const RunningGame& game);
+// The report --pid and --process give: the verdict and what to do; the rows
+// and addresses too with the details.
+std::string processReport(const RunningGame& game, const Telling& how = {});
 
-// The running games found with nothing named: each one's report, or the plain
-// words that none was, and how to use the checker.
-std::string runningGamesReport(const RunningGames& found);
+// The running games found with nothing named: each one's state in a line, or
+// the plain words that none was, and how to use the checker.
+std::string runningGamesReport(const RunningGames& found, const Telling& how = {});
 
 // A running game's report as --pid gives it; where its memory could not be
 // read, a line that says so.
-std::string runningGameReport(const RunningGame& game);
+std::string runningGameReport(const RunningGame& game, const Telling& how = {});
 
 // A running game's state, after "In the running game (pid N): ".
 std::string runningState(const RunningGame& game);

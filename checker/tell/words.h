@@ -3,8 +3,10 @@
 // The words every report of menupatch-check shares: addresses as the game's,
 // the reasons the plug-in leaves a game alone, labelled fields.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "checker/decide/game_check.h"
 
@@ -17,8 +19,55 @@ const char* reasonOf(HostCheck check);
 // How a verdict that the plug-in does not apply begins.
 std::string notLaidOut(const HostProfile& build, bool signature);
 
-// "Label        text", the text wrapped under itself at word breaks.
+// "Label        text", the text wrapped under itself at word breaks to fit
+// kColumns.
 std::string field(const std::string& label, const std::string& text);
+
+// A name of a file, folder or process as a report shows it (shownName), kept
+// whole when lines are wrapped: its spaces are not word breaks. keptWhole()
+// gives them back as spaces, once the report is wrapped.
+std::string named(const std::string& name);
+std::string keptWhole(std::string text);
+
+// A line of text wrapped at word breaks to fit kColumns, and ended.
+std::string paragraph(const std::string& text);
+
+// The console width of the Windows versions players have: every line fits.
+constexpr std::size_t kColumns = 80;
+
+// Every line of `text` that is longer than kColumns, wrapped at word breaks;
+// a field's continuation under its text, others flush left. A word longer than
+// a line (a long path) stands whole on a line of its own.
+std::string wrapLines(const std::string& text);
+
+// How a player of each platform uses the checker.
+enum class Speech {
+    Windows,  // drags a file onto menupatch-check.exe, or double-clicks it
+    Linux,    // types ./menupatch-check, for games under Wine or Proton
+};
+
+// What is told, and how much.
+struct Telling {
+    Speech speech = Speech::Windows;
+    bool details = false;  // the addresses, rows and tables too (--details)
+};
+
+// How the player has the checker look at a file: "drag game.exe onto
+// menupatch-check", or "run ./menupatch-check game.exe".
+std::string checkTheFile(Speech speech, const std::string& file);
+
+// The same for a file described, not named: "drag the game's executable onto
+// menupatch-check", or "name the game's executable: ./menupatch-check GAME.exe".
+std::string checkAFile(Speech speech, const std::string& described);
+
+// How the player has the checker look at the running game: a double-click
+// while it runs, or the command under Wine or Proton.
+std::string checkTheRunningGame(Speech speech);
+
+// A measure and the limit it was held to, printed with as many decimals as
+// it takes for one over the limit to read as over it ("3.03%" and "3.00%",
+// not "3.0%" and "3.0%"); `decimals` the fewest.
+std::pair<std::string, std::string> measureAndLimit(double measure, double limit, int decimals);
 
 // Why the file cannot tell, in a few words.
 const char* hiddenReason(const FileCheck& check);

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,14 @@ void noSignature(GameSetup& s) {
     s.build = kC;
 }
 
+// A "cannot tell" said as JSON, as the line on standard error says it: "TARGET: REASON".
+std::string jsonReason(const std::string& out) {
+    const Json said = Json::parse(out, nullptr, false);
+    if (!said.is_object() || said["check"] != "cannot_tell") return "<not a cannot_tell object: " + out + ">";
+    return (said["target"].is_string() ? said["target"].get<std::string>() + ": " : "") +
+           said["reason"].get<std::string>();
+}
+
 struct FileCase {
     const char* name;
     GameSetup setup;
@@ -98,7 +107,8 @@ const FileCase kFileCases[] = {
     {"Relocatable", {}, {true, 0, ""}, 0, "Build A: the plug-in will apply.", {fact("relocatable", true)}},
     {"NoBuild", setupOf([](GameSetup& s) { noSignature(s); s.overridePageBase = true; s.pageBase = 0; }), {}, 1,
      "Not laid out as any known build: " + kUntouchedRows,
-     {fact("build", "C"), fact("applies", false), fact("check", "menu_rows")}},
+     // None of the builds, in the JSON as in the text.
+     {fact("build", nullptr), fact("applies", false), fact("check", "menu_rows")}},
     // Not writable, but readable: the report shows the rows as the executable has them.
     {"RowsInReadOnlySection", setupOf([](GameSetup& s) { s.readOnlyPage = pageBaseOf(kA); }), {}, 1,
      kNotA + kUntouchedRows,
@@ -154,8 +164,11 @@ TEST_P(CheckerOnFiles, VerdictExitStatusAndFacts) {
         EXPECT_TRUE(json.says(fact("operand_after", flagAddressOf(b))));
         EXPECT_TRUE(json.says(fact("flag_before", kGameFlag)));
         EXPECT_TRUE(json.says(fact("flag_after", 1)));
-        EXPECT_TRUE(text.says("After\n   #  action  key       slot  page     x     y  align\n"
-                              "   1       9  FED_TRA      0     4    40   153      1\n"));
+        // The rows, by default only said; with the details, shown.
+        EXPECT_TRUE(text.says("Changes      nine rows of the game's menu, and one setting")) << text.out;
+        EXPECT_FALSE(text.says("FED_TRA")) << text.out;
+        EXPECT_TRUE(check({"--details", exe}).says("After\n   #  action  key       slot  page     x     y  align\n"
+                                                   "   1       9  FED_TRA      0     4    40   153      1\n"));
     } else {
         EXPECT_TRUE(json.says(fact("changes", Json::array())));
         EXPECT_TRUE(json.says(fact("calls", Json::array())));
@@ -166,12 +179,13 @@ TEST_P(CheckerOnFiles, VerdictExitStatusAndFacts) {
 INSTANTIATE_TEST_SUITE_P(GameFiles, CheckerOnFiles, testing::ValuesIn(kFileCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The report's fields wrap at word breaks before column 97: a line of 96
-// columns stays whole, one of 97 is broken at its space.
-TEST(CheckerReport, FieldsWrapAfterColumn96) {
-    for (const std::size_t columns : {96, 97}) {
+// Every line fits the console's 80 columns, wrapped at word breaks; a name is
+// never cut, at its spaces either: a field of 80 columns stays whole, and so
+// does one of 81 that is one name, on a line of its own.
+TEST(CheckerReport, LinesFit80ColumnsAndNamesStayWhole) {
+    for (const std::size_t columns : {80, 81}) {
         TempFolder temp;
-        const std::string folder = std::string(20, 'a') + " " + std::string(columns - 13 - temp.path.size() - 31, 'b');
+        const std::string folder = std::string(10, 'a') + " " + std::string(columns - 13 - temp.path.size() - 21, 'b');
         const std::string exe = temp.make(folder) + "/game.exe";
         writeFile(exe, gameExecutable(GameSetup{}));
 
@@ -179,9 +193,13 @@ TEST(CheckerReport, FieldsWrapAfterColumn96) {
 
         const std::string whole = "Executable   " + exe + "\n";
         ASSERT_EQ(whole.size(), columns + 1);
-        const std::string broken = "Executable   " + temp.path + "/" + std::string(20, 'a') + "\n             " +
-                                   exe.substr(exe.find(' ') + 1) + "\n";
-        EXPECT_TRUE(run.says(columns == 96 ? whole : broken)) << run.out;
+        EXPECT_TRUE(run.says(whole)) << run.out;
+        std::istringstream lines(run.out);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find(folder) == std::string::npos) {
+                EXPECT_LE(line.size(), 80u) << line;
+            }
+        }
     }
 }
 
@@ -235,7 +253,7 @@ TEST(CheckerChanges, OnlyBytesThatChange) {
         if (c.fileSize >= 0) writeSettings(temp.path, static_cast<std::size_t>(c.fileSize), c.fileByte);
 
         const CheckerRun json = check({"--json", exe});
-        const CheckerRun text = check({exe});
+        const CheckerRun text = check({"--details", exe});
 
         JsonValue report;
         ASSERT_TRUE(parseJson(json.out, &report)) << json.out;
@@ -251,7 +269,9 @@ TEST(CheckerChanges, OnlyBytesThatChange) {
         EXPECT_EQ(report["flag_after"].text, std::to_string(after));
         EXPECT_TRUE(text.says(textf("Flag byte at 0x5A8000:    0x%02X -> 0x%02X (", c.gameFlag, after))) << text.out;
         // A file too short to reach the byte leaves the game's value, but for an 's', which counts as 0.
-        EXPECT_EQ(text.says(", and 0x73 counts as 0)"), c.fileSize == 1466 && c.gameFlag == 0x73) << text.out;
+        EXPECT_EQ(unwrapped(text.out).find(", and 0x73 counts as 0)") != std::string::npos,
+                  c.fileSize == 1466 && c.gameFlag == 0x73)
+            << text.out;
     }
 }
 
@@ -305,9 +325,14 @@ TEST_P(CheckerSettings, FlagValueTheDryRunLoads) {
     EXPECT_EQ(run.status, c.status) << run.err;
     for (const Fact& f : c.facts) EXPECT_TRUE(run.says(f)) << f.key << ": " << f.value.dump() << "\n" << run.out;
     if (c.status == 2) {
-        EXPECT_EQ(run.out, "");
-        EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
-        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line";
+        // Asked for JSON, the reason comes as JSON, and nothing on standard error.
+        const Json said = Json::parse(run.out, nullptr, false);
+        ASSERT_TRUE(said.is_object()) << run.out;
+        EXPECT_EQ(said["check"], "cannot_tell");
+        EXPECT_NE((said["target"].get<std::string>() + ": " + said["reason"].get<std::string>()).find(c.error),
+                  std::string::npos)
+            << run.out;
+        EXPECT_EQ(run.err, "");
     }
 }
 
@@ -492,7 +517,7 @@ const ArgumentsCase kArgumentsCases[] = {
     {"SettingsWithPid", {"--settings", ".", "--pid", "12"}, 2, "--settings goes with an executable"},
     {"UnknownOption", {"--verbose", "a.exe"}, 2, "unknown option --verbose"},
     {"MissingFile", {"/nonexistent/game.exe"}, 2, "/nonexistent/game.exe: no such file"},
-    {"Folder", {"/tmp"}, 2, "/tmp: a folder, not the game's executable"},
+    {"Folder", {"/usr"}, 2, "/usr: a folder, not the game's executable"},
     {"Help", {"--help"}, 0, ""},
 };
 
@@ -506,6 +531,13 @@ TEST_P(CheckerArguments, ExitStatusAndOneLine) {
         EXPECT_EQ(run.out, "");
         EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
         EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line";
+        // Asked for JSON, the reason comes as JSON, and nothing on standard error.
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), "--json");
+        const CheckerRun json = check(args);
+        EXPECT_EQ(json.status, 2);
+        EXPECT_EQ(json.err, "");
+        EXPECT_NE(jsonReason(json.out).find(c.error), std::string::npos) << json.out;
     } else {
         EXPECT_NE(run.out.find("usage: menupatch-check"), std::string::npos);
     }
@@ -528,7 +560,7 @@ TEST(CheckerArguments, EachSpellingTheHelpLists) {
     };
     const Case kCases[] = {
         {{"--json", exe}, 0, "{\"file\":"},
-        {{"--settings", temp.path + "/cfg", exe}, 0, "Flag byte at 0x5A8000:    0x05 -> 0x42"},
+        {{"--settings", temp.path + "/cfg", "--details", exe}, 0, "Flag byte at 0x5A8000:    0x05 -> 0x42"},
         {{"--settings", temp.path + "/cfg/korvan.set", "--json", exe}, 0, "\"flag_after\":66"},
         {{"--pid", std::to_string(getpid())}, 2, "not a Windows program running under Wine or Proton"},
         {{"--json", "--pid", std::to_string(getpid())}, 2, "not a Windows program running under Wine or Proton"},
@@ -736,7 +768,7 @@ TEST_P(CheckerVirtualStore, ReadsTheFileTheGameWouldRead) {
     EXPECT_TRUE(json.says(fact("virtual_store_copy", c.source == "folder" ? Json(nullptr) : Json(copy)))) << json.out;
     EXPECT_EQ(text.says("VirtualStore"), c.source != "folder") << text.out;
     if (c.source == "virtual_store") {
-        EXPECT_TRUE(text.says("byte 1466 of " + copy + " is 0x02")) << text.out;
+        EXPECT_TRUE(unwrapped(text.out).find("byte 1466 of " + copy + " is 0x02") != std::string::npos) << text.out;
     }
 }
 
@@ -928,7 +960,7 @@ TEST(CheckerReport, NamesStayOnTheirLine) {
     const std::string shown = temp.path + "/new\\nline \\x1B[31mred caf\\xE9";
     EXPECT_EQ(text.status, 0) << text.err;
     EXPECT_NE(text.out.find("Executable   " + shown + "/game.exe\n"), std::string::npos) << text.out;
-    EXPECT_NE(text.out.find("no korvan.set in " + shown + ":"), std::string::npos) << text.out;
+    EXPECT_NE(unwrapped(text.out).find("no korvan.set in " + shown + ":"), std::string::npos) << text.out;
     EXPECT_EQ(text.out.find('\x1B'), std::string::npos);
     EXPECT_EQ(missing.err, "menupatch-check: " + shown + "/none.exe: no such file\n");
 }

@@ -223,7 +223,7 @@ const PackedCase kPackedCases[] = {
              }
          });
      },
-     2, kCannotTell + " (left to be filled when the game starts",
+     2, kCannotTell + " (not in the file at all: the game's code is unpacked into place",
      {kHidden, fact("held", "no_raw_data"), fact("what", "signature_probe")}},
     {"OnlyTheSignaturesSectionEncrypted_A",
      [](const TempFolder&) { return encrypted("A", [](std::size_t i) { return i == kProbeSection; }); }, 2,
@@ -254,7 +254,7 @@ const PackedCase kPackedCases[] = {
              pageOnItsOwn(layout, 0x490000, 0x200, [](std::vector<unsigned char>&) {});
          });
      },
-     2, kCannotTell + " (left to be filled when the game starts",
+     2, kCannotTell + " (not in the file at all: the game's code is unpacked into place",
      {kHidden, fact("what", "flag_operand"), fact("held", "past_raw_data")}},
     // Bytes that are not code where the game's code stands: zeros, or the code's
     // bytes through a substitution table. Neither looks random.
@@ -378,10 +378,13 @@ TEST_P(CheckerOnPackedFiles, CannotTellWhereTheFileHidesWhatThePlugInReads) {
     ASSERT_TRUE(parseJson(json.out, &report)) << json.out;
     if (c.status == 2) {
         // Nothing of the dry run stands, and the player is told how to check the game.
-        EXPECT_TRUE(text.says("What to do   Start the game with menupatch.dll in its folder; while it runs, drag this file onto\n"
-                              "             menupatch-check again, or double-click menupatch-check (from a prompt:\n"
-                              "             menupatch-check --process game.exe)."))
+        EXPECT_TRUE(text.says("What to do   Start the game with menupatch.dll in its folder. While it runs,\n"
+                              "             drag this file onto menupatch-check again, or double-click\n"
+                              "             menupatch-check: that reads the game as it runs.\n"))
             << text.out;
+        // Why, where and how it was measured: in the details, and in the JSON.
+        EXPECT_FALSE(text.says("Not in file")) << text.out;
+        EXPECT_TRUE(check({"--details", exe}).says("\nNot in file  ")) << text.out;
         EXPECT_FALSE(report["hidden"].items.empty());
         EXPECT_EQ(report["changes"].items.size(), 0u);
         EXPECT_EQ(report.fields.count("rows_after"), 1u);
@@ -410,12 +413,13 @@ TEST(CheckerBesideTheGame, NamesTheGameBesideALauncher) {
     const CheckerRun text = check({temp.path + "/launcher.exe"});
     const CheckerRun json = check({"--json", temp.path + "/launcher.exe"});
 
+    // The game beside it first, with what to do; then why this one is not it, and what else stands beside it.
     EXPECT_EQ(text.status, 1) << text.out << text.err;
-    EXPECT_TRUE(text.says("Beside it    wrapped.exe beside it cannot be told from its file (packed or encrypted):"))
+    EXPECT_EQ(text.firstLine(), "This is not the game: Game.EXE beside it is build B: drag that one onto menupatch-check.");
+    EXPECT_TRUE(text.says("Beside it    wrapped.exe beside it cannot be told from its file (encrypted or\n"
+                          "             compressed in the file, and restored when the game starts):"))
         << text.out;
-    EXPECT_TRUE(text.says("             Game.EXE beside it is build B: the plug-in will apply to it\n"
-                          "             If this is the game's launcher, check that one instead: it is likely the game.\n"))
-        << text.out;
+    EXPECT_TRUE(text.says("             Game.EXE beside it is build B: the plug-in will apply to it\n")) << text.out;
     JsonValue report;
     ASSERT_TRUE(parseJson(json.out, &report)) << json.out;
     ASSERT_EQ(report["beside"].items.size(), 2u) << json.out;
@@ -426,20 +430,29 @@ TEST(CheckerBesideTheGame, NamesTheGameBesideALauncher) {
     EXPECT_EQ(report["beside"].items[1]["build"].text, "B");
     EXPECT_EQ(report["beside_not_read"].text, "0");
 
-    // The game itself is answered alone; a 64-bit launcher in a line on stderr.
+    // The game itself is answered alone; a 64-bit launcher as the 32-bit one is,
+    // its exit status the same; on Linux, in the words of a command line.
     const CheckerRun game = check({"--json", temp.path + "/Game.EXE"});
     EXPECT_EQ(game.status, 0);
-    EXPECT_TRUE(game.says(fact("beside", nullptr))) << game.out;
+    EXPECT_TRUE(game.says(fact("beside", Json::array()))) << game.out;
     std::vector<unsigned char> wide = gameExecutable(build("A"));
     wide[kExeNtHeader + 4] = 0x64;
     wide[kExeNtHeader + 5] = 0x86;
     writeFile(temp.path + "/launcher64.exe", wide);
     const CheckerRun sixtyFour = check({temp.path + "/launcher64.exe"});
-    EXPECT_EQ(sixtyFour.status, 2);
-    EXPECT_EQ(sixtyFour.err, "menupatch-check: " + temp.path +
-                                 "/launcher64.exe: a 64-bit executable, not the 32-bit game; wrapped.exe beside it "
-                                 "cannot be told from its file (packed or encrypted): check it while it runs, with "
-                                 "--process wrapped.exe; Game.EXE beside it is build B: the plug-in will apply to it\n");
+    const CheckerRun sixtyFourJson = check({"--json", temp.path + "/launcher64.exe"});
+    EXPECT_EQ(sixtyFour.status, text.status);
+    EXPECT_EQ(sixtyFour.firstLine(), text.firstLine());
+    EXPECT_TRUE(sixtyFour.says("             a 64-bit executable, not the 32-bit game\n")) << sixtyFour.out;
+    EXPECT_EQ(sixtyFourJson.status, text.status);
+    EXPECT_TRUE(sixtyFourJson.says(fact("check", "not_the_game"))) << sixtyFourJson.out;
+    CheckerRun onLinux;
+    onLinux.status = runChecker({temp.path + "/launcher64.exe"}, {}, noProcesses(), &onLinux.out, &onLinux.err,
+                                Speech::Linux);
+    EXPECT_EQ(onLinux.firstLine(), "This is not the game: Game.EXE beside it is build B: check that one: run "
+                                   "./menupatch-check " + temp.path + "/Game.EXE.")
+        << onLinux.out;
+    EXPECT_FALSE(onLinux.says("drag")) << onLinux.out;
 }
 
 // A file that hides what the plug-in reads, though its dry run would fit

@@ -36,7 +36,9 @@ TEST_P(NamedLayouts, VerdictAndWhatStandsWhereOnceMapped) {
     if (c.checkerStatus == 2) {
         // Refused in a line on stderr; or, where the file hides what the plug-in reads, said in the
         // report: how the file holds it.
-        EXPECT_TRUE(err.find(c.refusal) != std::string::npos || holdsFact(out, fact("held", c.refusal)))
+        const Json said = Json::parse(out, nullptr, false);
+        const std::string reason = said.is_object() && said["reason"].is_string() ? said["reason"].get<std::string>() : "";
+        EXPECT_TRUE(reason.find(c.refusal) != std::string::npos || holdsFact(out, fact("held", c.refusal)))
             << err << out;
     } else {
         JsonValue report;

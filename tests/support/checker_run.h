@@ -8,13 +8,16 @@
 #include "checker/checker.h"
 #include "tests/support/fake_processes.h"
 #include "tests/support/json_reader.h"
+#include "tests/support/report_text.h"
 
 struct CheckerRun {
     int status = -1;
     std::string out;
     std::string err;
 
-    std::string firstLine() const { return out.substr(0, out.find('\n')); }
+    // The verdict: the first paragraph, its lines joined as they were before
+    // they were wrapped to fit the console.
+    std::string firstLine() const { return joinedParagraph(out); }
     bool says(const std::string& text) const { return out.find(text) != std::string::npos; }
     // Its JSON holds the fact.
     bool says(const Fact& fact) const { return holdsFact(out, fact); }

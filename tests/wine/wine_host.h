@@ -10,6 +10,7 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/json_reader.h"
+#include "tests/support/report_text.h"
 #include "tests/support/temp_folder.h"
 
 // How long a Windows program may take, emulated, before a test gives up on it
@@ -53,7 +54,9 @@ struct ProgramRun {
     std::string out;  // line ends as the program wrote them, \r\n taken back to \n
     std::string err;
 
-    std::string firstLine() const { return out.substr(0, out.find('\n')); }
+    // The verdict: the first paragraph, its lines joined as they were before
+    // they were wrapped to fit the console.
+    std::string firstLine() const { return joinedParagraph(out); }
     bool says(const std::string& text) const { return out.find(text) != std::string::npos; }
     // Its JSON holds the fact.
     bool says(const Fact& fact) const { return holdsFact(out, fact); }

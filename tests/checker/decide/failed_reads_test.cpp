@@ -70,9 +70,9 @@ TEST(FailedReads, CannotTellAndSayWhereAtEachPlaceTheCheckReads) {
         const CheckerRun found = check({"--json"}, {}, running);
         if (p.runningReadsIt) {
             EXPECT_EQ(byPid.status, 2) << byPid.out;
-            EXPECT_EQ(byPid.out, "");
-            EXPECT_EQ(byPid.err.rfind("menupatch-check: process 4321: ", 0), 0u) << byPid.err;
-            EXPECT_NE(byPid.err.find(std::string(" (") + p.read + ")\n"), std::string::npos) << byPid.err;
+            EXPECT_EQ(byPid.err, "");
+            EXPECT_TRUE(byPid.says(fact("target", "process 4321"))) << byPid.out;
+            EXPECT_TRUE(byPid.says(fact("reason", std::string("it has ended (") + p.read + ")"))) << byPid.out;
             // The signature was not read: only a game with the plug-in loaded is found at all.
             EXPECT_EQ(found.status, 2) << found.out;
         } else {

@@ -56,15 +56,6 @@ FakeProcess process(unsigned pid, const char* name, std::shared_ptr<PeImage> ima
     return p;
 }
 
-// The report with each field's wrapped lines joined again.
-std::string unwrapped(const std::string& text) {
-    std::string joined = text;
-    const std::string wrap = "\n" + std::string(13, ' ');
-    for (std::size_t at; (at = joined.find(wrap)) != std::string::npos;)
-        joined.replace(at, wrap.size(), " ");
-    return joined;
-}
-
 Processes table(const std::vector<FakeProcess>& list) {
     return fakeProcesses(std::make_shared<std::vector<FakeProcess>>(list));
 }
@@ -188,18 +179,32 @@ TEST_P(RunningGamesFound, WithNothingNamed) {
     EXPECT_EQ(report["not_read"].text, std::to_string(c.notRead));
     EXPECT_EQ(report["refused"].items.size(), c.notRead);
     ASSERT_EQ(report["games"].items.size(), c.found.size()) << json.out;
+    // The games' states first, a line each, in the order of their process ids.
+    const CheckerRun details = check({"--details"}, {}, processes);
+    std::string lines;
     for (std::size_t i = 0; i < c.found.size(); ++i) {
         const JsonValue& game = report["games"].items[i];
         const std::string applied = game["applied"].kind == JsonValue::Kind::Null ? "null" : game["applied"].text;
         EXPECT_EQ(game["pid"].text + " " + applied, c.found[i]);
-        if (game["problem"].kind != JsonValue::Kind::Null) continue;
-        // Each under a line that names it, with the report --pid gives.
         const std::string name = game["process"].text;
-        EXPECT_TRUE(
-            text.says("\n" + name + ", process " + game["pid"].text +
-                      (game["plugin_loaded"].text == "true" ? " (menupatch.dll loaded)" : "") +
-                      ":\n" + check({"--pid", game["pid"].text}, {}, processes).out))
-            << text.out;
+        const std::string process = "process " + game["pid"].text;
+        const std::string build = "(build " + game["build"].text + ", " + process + ").";
+        lines += name + ": " +
+                 (applied == "yes"    ? "the plug-in's changes are in place " + build
+                  : applied == "no"   ? "the plug-in's changes are not in place " + build
+                  : applied == "null" ? "cannot tell: it could not be read (" + process + "): " + game["problem"].text + "."
+                                      : "?") +
+                 " ";
+        if (game["problem"].kind != JsonValue::Kind::Null) continue;
+        // With the details, each under a line that names it, with the report --pid gives.
+        EXPECT_TRUE(details.says("\n" + name + ", " + process +
+                                 (game["plugin_loaded"].text == "true" ? " (menupatch.dll loaded)" : "") + ":\n" +
+                                 check({"--details", "--pid", game["pid"].text}, {}, processes).out))
+            << details.out;
+    }
+    if (!lines.empty()) {
+        lines.pop_back();
+        EXPECT_EQ(text.firstLine(), lines) << text.out;
     }
     ASSERT_EQ(report["plugin_elsewhere"].items.size(), c.elsewhere.size()) << json.out;
     for (std::size_t i = 0; i < c.elsewhere.size(); ++i) {
@@ -210,16 +215,13 @@ TEST_P(RunningGamesFound, WithNothingNamed) {
                                              "build of the game: the plug-in left it alone.") != std::string::npos)
             << text.out;
     }
-    const std::string lookedAt =
-        std::to_string(c.lookedAt) + (c.lookedAt == 1 ? " running process" : " running processes");
     if (c.found.empty() && c.notRead == 0) {
-        EXPECT_EQ(text.firstLine(), "No running game found: none of the " + lookedAt +
-                                        " looked at has menupatch.dll loaded or holds build A's or build B's "
-                                        "signature.");
+        EXPECT_EQ(text.firstLine(), c.lookedAt == 0 ? "No running game found: no running process could be looked at."
+                                                    : "No running game found: none of the running processes is the game.");
     } else if (c.found.empty()) {
         // Those that could not be read, by name, with why and what to do.
-        EXPECT_EQ(text.firstLine().rfind("No running game found among the " + lookedAt + " this user may read", 0),
-                  0u)
+        EXPECT_EQ(text.firstLine(), "No running game found among the processes this user may read: " +
+                                        std::to_string(c.notRead) + " more could not be read.")
             << text.out;
         for (const JsonValue& process : report["refused"].items) {
             EXPECT_NE(unwrapped(text.out).find(process["process"].text + " (process " + process["pid"].text +
@@ -227,22 +229,22 @@ TEST_P(RunningGamesFound, WithNothingNamed) {
                       std::string::npos)
                 << text.out;
         }
-    } else {
-        EXPECT_EQ(text.firstLine(), "Running games found: " + std::to_string(c.found.size()) + " of the " +
-                                        lookedAt + " looked at.");
     }
     if (c.found.empty()) {
         EXPECT_NE(unwrapped(text.out).find(
                       "What to do   To check the game's file, drag its executable (or its "
-                      "shortcut) onto menupatch-check, or name it: menupatch-check GAME.exe. "
-                      "To check the running game, start it with menupatch.dll in its folder, "
-                      "then start menupatch-check again (a double-click) while the game runs."),
+                      "shortcut) onto menupatch-check. To check the running game, start it with "
+                      "menupatch.dll in its folder, then double-click menupatch-check while the game runs."),
                   std::string::npos)
             << text.out;
     } else {
         // Where games were found, the system's processes that may not be read are no news: the JSON keeps them.
         EXPECT_FALSE(text.says("Not read")) << text.out;
     }
+    // How many were looked at, last, where it is out of the way.
+    const std::string last = std::to_string(c.lookedAt) +
+                             (c.lookedAt == 1 ? " running process was" : " running processes were") + " looked at.\n";
+    EXPECT_EQ(text.out.substr(text.out.size() - std::min(text.out.size(), last.size())), last) << text.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, RunningGamesFound, testing::ValuesIn(kScanCases),
@@ -334,8 +336,7 @@ TEST(RunningGamesFound, ForADraggedFile) {
          "\n\nAnswered by  the running game, process 20 (game.exe), which runs this file: the file "
          "cannot tell, "
          "since what the plug-in reads is encrypted or compressed in the file, and restored when "
-         "the game starts.\n\n"
-         "Flag operand at 0x4902D2: 0x5A8000 (the flag byte's address: in place)\n",
+         "the game starts.\n\nThe file\n",
          {"20 yes"}},
         {"HiddenFile_ItsGameWithoutThePlugIn",
          hidden,
@@ -351,7 +352,7 @@ TEST(RunningGamesFound, ForADraggedFile) {
          {process(20, "game.exe", running(build("A"), true), true, plain)},
          2,
          "Cannot tell from the file",
-         "menupatch-check --process game.exe",
+         "double-click menupatch-check",
          {}},
         {"HiddenFile_ItsGameCannotBeRead",
          hidden,
@@ -366,14 +367,14 @@ TEST(RunningGamesFound, ForADraggedFile) {
          {process(20, "game.exe", running(build("A"), true), true, plain)},
          0,
          "Build A: the plug-in will apply.",
-         "\n\nIn the running game (pid 20): the changes are in place.\n",
+         "\n\nIn the running game (process 20): the changes are in place.\n",
          {"20 yes"}},
         {"PlainFile_ItsGameWithoutThePlugIn",
          plain,
          {process(20, "game.exe", running(build("A"), false), false, plain)},
          0,
          "Build A: the plug-in will apply.",
-         "\n\nIn the running game (pid 20): the changes are not in place.\n",
+         "\n\nIn the running game (process 20): the changes are not in place.\n",
          {"20 no"}},
         {"PlainFile_NothingRuns", plain, {}, 0, "Build A: the plug-in will apply.", "", {}},
         {"PlainFile_ItsGameCannotBeRead",
@@ -381,7 +382,7 @@ TEST(RunningGamesFound, ForADraggedFile) {
          {plainEnded},
          0,
          "Build A: the plug-in will apply.",
-         "\n\nIn the running game (pid 20): its memory could not be read (it has ended (4 bytes at 0x667BF0)).\n",
+         "\n\nIn the running game (process 20): its memory could not be read (it has ended",
          {"20 null"}},
         // A process of its name that may not be read may be its game: said, with why and what to do.
         {"HiddenFile_AProcessOfItsNameMayNotBeRead",
