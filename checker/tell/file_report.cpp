@@ -302,7 +302,7 @@ std::string hiddenReport(const std::string& path, const PeImage& image, const Fi
                  "Start the game with menupatch.dll in its folder. While it runs, " +
                      (how.speech == Speech::Windows
                           ? "drag this file onto menupatch-check again, or double-click menupatch-check"
-                          : "run " + named("./menupatch-check ") + named(path) + " again, or " +
+                          : "run " + named("./menupatch-check") + " " + named(path) + " again, or " +
                                 named("./menupatch-check") + " with nothing named") +
                      ": that reads the game as it runs.");
     return out + besideReport(check, how.speech);
@@ -410,7 +410,7 @@ std::string toldReport(const std::string& path, const PeImage& image, const File
                  "Put menupatch.dll in the game's folder, beside " + fileNameOf(path) + ", and start the game. "
                  "Every place it changes: " +
                      (how.speech == Speech::Windows ? "from a prompt, " + named("menupatch-check --details ") + fileNameOf(path)
-                                                    : named("./menupatch-check --details ") + named(path)) + ".");
+                                                    : named("./menupatch-check --details") + " " + named(path)) + ".");
     return out;
 }
 

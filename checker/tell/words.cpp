@@ -108,7 +108,7 @@ std::string wrapLines(const std::string& text) {
 
 std::string checkTheFile(Speech speech, const std::string& file) {
     // A command stays whole on its line, as a name does.
-    return speech == Speech::Windows ? "drag " + file + " onto menupatch-check" : "run " + named("./menupatch-check ") + file;
+    return speech == Speech::Windows ? "drag " + file + " onto menupatch-check" : "run " + named("./menupatch-check") + " " + file;
 }
 
 std::string checkAFile(Speech speech, const std::string& described) {

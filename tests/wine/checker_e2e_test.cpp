@@ -136,7 +136,8 @@ TEST(CheckerUnderWine, VirtualStoreCopyUnlessTheGameHasAManifest) {
     EXPECT_EQ(u["settings"]["source"].text, "folder_not_virtualised");
     EXPECT_EQ(u["settings"]["file"].text, game + "\\korvan.set");
     EXPECT_EQ(u["settings"]["virtual_store_copy"].text, copy + "\\korvan.set");
-    EXPECT_TRUE(text.says("Settings     the game reads " + localAppData + "\\VirtualStore\\")) << text.out;
+    EXPECT_NE(unwrapped(text.out).find("Settings     the game reads " + localAppData + "\\VirtualStore\\"), std::string::npos)
+        << text.out;
 }
 
 TEST(CheckerUnderWine, FileVerdictsAndExitStatus) {
@@ -154,7 +155,7 @@ TEST(CheckerUnderWine, FileVerdictsAndExitStatus) {
     writeFile(sixtyFour, wide);
     writeSettingsFile(temp.path, 2048, {0x01});
 
-    const ProgramRun a = runChecker({windowsPath(applies)});
+    const ProgramRun a = runChecker({"--details", windowsPath(applies)});
     EXPECT_EQ(a.exitCode, 0) << a.out << a.err;
     EXPECT_EQ(a.firstLine(), "Build A: the plug-in will apply.");
     EXPECT_TRUE(a.says("Flag byte at 0x5A8000:    0x05 -> 0x01")) << a.out;
@@ -173,12 +174,12 @@ TEST(CheckerUnderWine, FileVerdictsAndExitStatus) {
               std::string::npos)
         << noneText.out;
 
+    // A 64-bit one is not the game either, and is told so as a 32-bit one is.
     const ProgramRun wrong = runChecker({windowsPath(sixtyFour)});
-    EXPECT_EQ(wrong.exitCode, 2);
-    EXPECT_EQ(wrong.out, "");
-    EXPECT_EQ(wrong.err, "menupatch-check: " + windowsPath(sixtyFour) +
-                             ": a 64-bit executable, not the 32-bit game; game.exe beside it is build A: the "
-                             "plug-in will apply to it\n");
+    EXPECT_EQ(wrong.exitCode, 1);
+    EXPECT_EQ(wrong.firstLine(), "This is not the game: game.exe beside it is build A: drag that one onto menupatch-check.");
+    EXPECT_TRUE(wrong.says("             a 64-bit executable, not the 32-bit game\n")) << wrong.out;
+    EXPECT_EQ(wrong.err, "");
 
     const ProgramRun missing = runChecker({windowsPath(temp.path + "/nothing.exe")});
     EXPECT_EQ(missing.exitCode, 2);
@@ -393,11 +394,14 @@ TEST(RunningGamesUnderWine, FoundWithNothingNamed_NoneOnceItEnds) {
     const ProgramRun none = runChecker({});
 
     EXPECT_EQ(found.exitCode, 0) << found.out << found.err;
-    EXPECT_EQ(found.firstLine().rfind("Running games found: 1 of the ", 0), 0u) << found.out;
-    const std::string pid = std::to_string(host.pid);
-    EXPECT_TRUE(found.says("\nsubstitute_host.exe, process " + pid + " (menupatch.dll loaded):\nBuild A, process " + pid +
-                           " (substitute_host.exe): the plug-in's changes are in place.\n"))
+    // The game's state first, the count of processes looked at last.
+    EXPECT_EQ(found.firstLine(), "substitute_host.exe: the plug-in's changes are in place (build A, process " +
+                                     std::to_string(host.pid) + ").")
         << found.out;
+    EXPECT_TRUE(found.says(" running processes were looked at.\n")) << found.out;
+    // Its answer went to a pipe, not to a console of its own: no prompt, no wait for Enter.
+    EXPECT_FALSE(found.says("Press Enter")) << found.out;
+    EXPECT_EQ(found.exitCode, 0);
     // The Linux checker sees every Wine program on the machine, of any prefix:
     // a contributor's game may be among them.
     const JsonValue onLinux = parsed(fromLinux);
@@ -412,7 +416,7 @@ TEST(RunningGamesUnderWine, FoundWithNothingNamed_NoneOnceItEnds) {
     }
 
     EXPECT_EQ(none.exitCode, 2) << none.out;
-    EXPECT_EQ(none.firstLine().rfind("No running game found: none of the ", 0), 0u) << none.out;
+    EXPECT_EQ(none.firstLine(), "No running game found: none of the running processes is the game.") << none.out;
     EXPECT_TRUE(none.says("What to do   To check the game's file, drag its executable")) << none.out;
     EXPECT_EQ(none.err, "");
 }

@@ -50,7 +50,7 @@ void PrintTo(const PackedHost& c, std::ostream* out) { *out << c.name; }
 
 const PackedHost kPackedHosts[] = {
     {"Upx", packedByUpx, "UPX's sections (UPX0, UPX1, UPX2)"},
-    {"DrmWrapper", wrappedAsDrm, "its entry point lies in section .bind, not in .text"},
+    {"DrmWrapper", wrappedAsDrm, "its entry point lies in section .bind, not in section .text"},
 };
 
 class PackedHostUnderWine : public testing::TestWithParam<PackedHost> {};
@@ -70,13 +70,13 @@ TEST_P(PackedHostUnderWine, PatchedAsTheHostIs_FileCannotTell_RunningGameInPlace
 
     const HostRun plain = runSubstituteHost(arguments);
     const HostRun run = runSubstituteHost(arguments, packed);
-    const ProgramRun text = runChecker({windowsPath(packed)});
+    const ProgramRun text = runChecker({"--details", windowsPath(packed)});
     const ProgramRun json = runChecker({"--json", windowsPath(packed)});
     StayingHost host = startStayingHost({"--build", "A"}, temp.path + "/stop", packed);
     const ProgramRun byName = runChecker({"--process", name});
     const ProgramRun fromLinux = runLinuxChecker({"--json", "--process", name});
     // The file dragged while its game runs: the running game answers.
-    const ProgramRun dragged = runChecker({windowsPath(packed)});
+    const ProgramRun dragged = runChecker({"--details", windowsPath(packed)});
     const ProgramRun draggedOnLinux = runLinuxChecker({"--json", packed});
     stopStayingHost(host);
 
@@ -92,7 +92,7 @@ TEST_P(PackedHostUnderWine, PatchedAsTheHostIs_FileCannotTell_RunningGameInPlace
     EXPECT_EQ(text.firstLine().rfind("Cannot tell from the file: what the plug-in reads is not in it", 0), 0u)
         << text.out;
     EXPECT_NE(text.out.find(c.sign), std::string::npos) << text.out;
-    EXPECT_NE(text.out.find("menupatch-check --process " + name), std::string::npos) << text.out;
+    EXPECT_NE(unwrapped(text.out).find("double-click menupatch-check"), std::string::npos) << text.out;
     JsonValue report;
     ASSERT_TRUE(parseJson(json.out, &report)) << json.out;
     EXPECT_EQ(report["check"].text, "hidden");
@@ -108,8 +108,9 @@ TEST_P(PackedHostUnderWine, PatchedAsTheHostIs_FileCannotTell_RunningGameInPlace
 
     EXPECT_EQ(dragged.exitCode, 0) << dragged.out << dragged.err;
     EXPECT_EQ(dragged.firstLine(), byName.firstLine());
-    EXPECT_TRUE(dragged.says("\n\nAnswered by  the running game, process " + std::to_string(host.pid) + " (" + name +
-                             "),"))
+    EXPECT_NE(unwrapped(dragged.out).find("\n\nAnswered by  the running game, process " + std::to_string(host.pid) +
+                                          " (" + name + "),"),
+              std::string::npos)
         << dragged.out;
     EXPECT_NE(dragged.out.find(c.sign), std::string::npos) << dragged.out;
     JsonValue draggedReport;
