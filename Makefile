@@ -91,7 +91,7 @@ fuzz: deps
 
 dist: dll
 	@bash scripts/package.sh dist/menupatch.dll dist/menupatch-check.exe $$(cat $(WINDOWS_BUILD)/version.txt)
-	@bash scripts/package-linux.sh dist/menupatch-check $$(cat $(WINDOWS_BUILD)/version.txt)
+	@bash scripts/package-linux.sh dist/menupatch.dll dist/menupatch-check $$(cat $(WINDOWS_BUILD)/version.txt)
 
 clean:
 	rm -rf build dist

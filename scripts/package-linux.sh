@@ -1,24 +1,26 @@
 #!/usr/bin/env bash
-# Writes dist/menupatch-VERSION-linux-x86_64.tar.gz: the Linux menupatch-check,
-# the text for players, the changelog, the licence and SHA256SUMS. Owners, dates and order are pinned so
-# that the same files give the same archive.
-# usage: package-linux.sh CHECKER VERSION [OUT_DIR]
+# Writes dist/menupatch-VERSION-linux-x86_64.tar.gz: the plug-in (the game
+# under Wine or Proton loads the same DLL), the Linux menupatch-check, the text
+# for players, the changelog, the licence and SHA256SUMS. Owners, dates and
+# order are pinned so that the same files give the same archive.
+# usage: package-linux.sh DLL CHECKER VERSION [OUT_DIR]
 set -euo pipefail
-checker="$1"
-version="$2"
+dll="$1"
+checker="$2"
+version="$3"
 root="$(cd "$(dirname "$0")/.." && pwd)"
-out="$(cd "${3:-$root/dist}" && pwd)"
+out="$(cd "${4:-$root/dist}" && pwd)"
 stage=$(mktemp -d /tmp/menupatch-package-XXXXXX)
 trap 'rm -rf "$stage"' EXIT
 
 name="menupatch-$version-linux-x86_64"
 mkdir "$stage/$name"
+cp "$dll" "$stage/$name/menupatch.dll"
 cp "$checker" "$stage/$name/menupatch-check"
 chmod 0755 "$stage/$name/menupatch-check"
-sed "s/@VERSION@/$version/" "$root/packaging/README.txt" > "$stage/$name/README.txt"
-cp "$root/CHANGELOG.md" "$stage/$name/CHANGELOG.txt"
+bash "$root/scripts/players-texts.sh" linux "$version" "$stage/$name"
 cp "$root/LICENSE" "$stage/$name/LICENSE.txt"
-(cd "$stage/$name" && sha256sum menupatch-check README.txt CHANGELOG.txt LICENSE.txt > SHA256SUMS)
+(cd "$stage/$name" && sha256sum menupatch.dll menupatch-check README.txt CHANGELOG.txt LICENSE.txt > SHA256SUMS)
 
 archive="$out/$name.tar.gz"
 (cd "$stage" && tar --sort=name --mtime="2000-01-01 00:00:00 UTC" --owner=0 --group=0 --numeric-owner \

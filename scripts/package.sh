@@ -14,8 +14,11 @@ trap 'rm -rf "$stage"' EXIT
 
 cp "$dll" "$stage/menupatch.dll"
 cp "$checker" "$stage/menupatch-check.exe"
-sed "s/@VERSION@/$version/" "$root/packaging/README.txt" | sed 's/$/\r/' > "$stage/README.txt"
-sed 's/$/\r/' "$root/CHANGELOG.md" > "$stage/CHANGELOG.txt"
+texts=$(mktemp -d /tmp/menupatch-texts-XXXXXX)
+trap 'rm -rf "$stage" "$texts"' EXIT
+bash "$root/scripts/players-texts.sh" windows "$version" "$texts"
+sed 's/$/\r/' "$texts/README.txt" > "$stage/README.txt"
+sed 's/$/\r/' "$texts/CHANGELOG.txt" > "$stage/CHANGELOG.txt"
 sed 's/$/\r/' "$root/LICENSE" > "$stage/LICENSE.txt"
 files="menupatch.dll menupatch-check.exe README.txt CHANGELOG.txt LICENSE.txt"
 (cd "$stage" && sha256sum $files > SHA256SUMS)

@@ -30,9 +30,14 @@ texts_hold() {
   local folder="$1"
   grep -q "menupatch $version" "$folder/README.txt" || { echo "FAIL: README.txt names no version"; exit 1; }
   grep -q "What's new in $version" "$folder/README.txt" || { echo "FAIL: README.txt says nothing new for $version"; exit 1; }
-  grep -q "^## \[$version\] - [0-9-]*" "$folder/CHANGELOG.txt" || { echo "FAIL: CHANGELOG.txt has no entry for $version"; exit 1; }
+  grep -q "^$version, [0-9-]*" "$folder/CHANGELOG.txt" || { echo "FAIL: CHANGELOG.txt has no entry for $version"; exit 1; }
   cmp -s "$root/LICENSE" <(tr -d '\r' < "$folder/LICENSE.txt") || { echo "FAIL: LICENSE.txt is not the licence"; exit 1; }
-  cmp -s "$root/CHANGELOG.md" <(tr -d '\r' < "$folder/CHANGELOG.txt") || { echo "FAIL: CHANGELOG.txt is not the changelog"; exit 1; }
+  # For players: no maintainers' notes, no links, no Markdown marks; every README line fits 80 columns.
+  ! grep -qE '<!--|\]: |^#|`|\*\*' "$folder/CHANGELOG.txt" || { echo "FAIL: CHANGELOG.txt holds notes, links or marks"; exit 1; }
+  [ "$(tr -d '\r' < "$folder/README.txt" | wc -L)" -le 80 ] || { echo "FAIL: README.txt has lines over 80 columns"; exit 1; }
+  # What's new comes after what the plug-in does and how to check a game.
+  [ "$(grep -n "What's new" "$folder/README.txt" | cut -d: -f1)" -gt "$(grep -n "Does it work with my game" "$folder/README.txt" | cut -d: -f1)" ] ||
+    { echo "FAIL: What's new comes before how to check a game"; exit 1; }
 }
 texts_hold "$work/unpacked"
 
@@ -42,19 +47,21 @@ bash "$root/scripts/package.sh" "$dll" "$checker" "$version" "$work" >/dev/null
 [ "$first" = "$(sha256sum < "$zip")" ] || { echo "FAIL: packing twice gives two zips"; exit 1; }
 echo "package ok: $(sha256sum < "$zip" | cut -d' ' -f1)"
 
-bash "$root/scripts/package-linux.sh" "$linux_checker" "$version" "$work" >/dev/null
+bash "$root/scripts/package-linux.sh" "$dll" "$linux_checker" "$version" "$work" >/dev/null
 archive="$work/menupatch-$version-linux-x86_64.tar.gz"
 mkdir "$work/linux"
 tar -xzf "$archive" -C "$work/linux"
 folder="$work/linux/menupatch-$version-linux-x86_64"
-[ "$(cd "$folder" && ls | tr '\n' ' ')" = "CHANGELOG.txt LICENSE.txt README.txt SHA256SUMS menupatch-check " ] ||
+[ "$(cd "$folder" && ls | tr '\n' ' ')" = "CHANGELOG.txt LICENSE.txt README.txt SHA256SUMS menupatch-check menupatch.dll " ] ||
   { echo "FAIL: the Linux archive holds $(ls "$folder")"; exit 1; }
 (cd "$folder" && sha256sum -c --quiet SHA256SUMS)
 cmp -s "$linux_checker" "$folder/menupatch-check" || { echo "FAIL: the archived checker is not the built one"; exit 1; }
+cmp -s "$dll" "$folder/menupatch.dll" || { echo "FAIL: the archived DLL is not the built one"; exit 1; }
 [ -x "$folder/menupatch-check" ] || { echo "FAIL: the archived checker cannot be run"; exit 1; }
-grep -q "On Linux and Steam Deck" "$folder/README.txt" || { echo "FAIL: README.txt says nothing of Linux"; exit 1; }
+grep -q "Wine or Proton" "$folder/README.txt" || { echo "FAIL: README.txt says nothing of Wine or Proton"; exit 1; }
+! grep -qiE "SmartScreen|certutil|double-click|drag " "$folder/README.txt" || { echo "FAIL: the Linux README.txt has Windows' steps"; exit 1; }
 texts_hold "$folder"
 first=$(sha256sum < "$archive")
-bash "$root/scripts/package-linux.sh" "$linux_checker" "$version" "$work" >/dev/null
+bash "$root/scripts/package-linux.sh" "$dll" "$linux_checker" "$version" "$work" >/dev/null
 [ "$first" = "$(sha256sum < "$archive")" ] || { echo "FAIL: packing twice gives two Linux archives"; exit 1; }
 echo "linux package ok: $(sha256sum < "$archive" | cut -d' ' -f1)"
