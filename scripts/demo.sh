@@ -41,4 +41,4 @@ with korvan.set beside it, and shows what the plug-in will change when a game lo
 
 HEADING
 cd "$demo"
-"$native_build/menupatch-check" game.exe
+"$native_build/menupatch-check" --details game.exe

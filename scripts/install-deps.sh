@@ -12,13 +12,25 @@ need g++ g++
 need /usr/include/gtest/gtest.h libgtest-dev
 need i686-w64-mingw32-g++-win32 g++-mingw-w64-i686
 need wine wine
-need /usr/lib/wine/wine wine32:i386
+# Where the machine's only Wine is a 64-bit one that runs 32-bit programs itself
+# (WoW64 mode alone, Wine 9 and later), that is all the tests need.
+wow64_only=false
+if [ ! -e /usr/lib/wine/wine ] && [ -x /usr/lib/wine/wine64 ]; then
+  major=$(/usr/lib/wine/wine64 --version 2>/dev/null | sed -nE 's/^wine-([0-9]+).*/\1/p')
+  [ "${major:-0}" -ge 9 ] && wow64_only=true
+fi
+$wow64_only || need /usr/lib/wine/wine wine32:i386
 # Wine's server as a 64-bit program: where Wine's 32-bit side runs under QEMU, the
 # server still runs natively, and must, for QEMU's user mode has no ptrace, by
 # which the server reads another program's memory (ReadProcessMemory).
 need /usr/lib/wine/wineserver64 wine64
 need /usr/include/nlohmann/json.hpp nlohmann-json3-dev
 need zip zip
+# The roots of other Wines (scripts/wine-root.sh) are made by mmdebstrap, the one
+# thing they put onto the machine.
+case "${MENUPATCH_WINE_FROM:-machine}" in
+  all|debian13|debian13-wow64) need mmdebstrap mmdebstrap ;;
+esac
 need unzip unzip
 need clang-14 clang-14
 need /usr/lib/llvm-14/bin/ld.lld lld-14
@@ -52,4 +64,10 @@ case "${MENUPATCH_WINE:-auto}" in
   off|native) ;;
   emulated) bash "$(dirname "$0")/qemu-i386.sh" fetch ;;
   *) /usr/lib/wine/wine --version >/dev/null 2>&1 </dev/null || bash "$(dirname "$0")/qemu-i386.sh" fetch || true ;;
+esac
+
+# Debian 13's Wine 10, and the same in WoW64 mode alone, in private roots under .cache/.
+case "${MENUPATCH_WINE_FROM:-machine}" in
+  all) bash "$(dirname "$0")/wine-root.sh" make debian13-wow64 ;;
+  debian13|debian13-wow64) bash "$(dirname "$0")/wine-root.sh" make "$MENUPATCH_WINE_FROM" ;;
 esac

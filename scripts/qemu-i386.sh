@@ -12,7 +12,10 @@
 #                            emulator; exit 125 with the reason on stderr where they cannot be made
 #   qemu-i386.sh enter PID CMD...
 #                            CMD in the namespaces of process PID (which `run` started),
-#                            so that it and its programs share them
+#                            so that it and its programs share them, and in its root
+#                            (a Wine root of scripts/wine-root.sh, where it runs in one)
+#   qemu-i386.sh probe       a static i386 program of ours, on stdout (it exits 0 where it
+#                            runs): whether the kernel runs 32-bit code is its start
 #
 # The emulator must honour MAP_FIXED_NOREPLACE (scripts/qemu-noreplace.c): QEMU 7.2,
 # Debian 12's own, does not, and Wine then spends some 45 s of processor time
@@ -111,7 +114,7 @@ enter() {
   local pid="$1"
   shift
   # Joining a mount namespace starts at its root: back to this folder.
-  exec nsenter --target "$pid" --user --mount --preserve-credentials --wd="$PWD" -- "$@"
+  exec nsenter --target "$pid" --user --mount --root --preserve-credentials --wd="$PWD" -- "$@"
 }
 
 case "${1:-}" in
@@ -120,5 +123,6 @@ case "${1:-}" in
   run) shift; run "$@" ;;
   inside) shift; inside "$@" ;;
   enter) shift; enter "$@" ;;
-  *) echo "usage: qemu-i386.sh find | fetch | run COMMAND... | enter PID COMMAND..." >&2; exit 2 ;;
+  probe) noreplace_probe && echo "$probe" ;;
+  *) echo "usage: qemu-i386.sh find | fetch | probe | run COMMAND... | enter PID COMMAND..." >&2; exit 2 ;;
 esac

@@ -2,12 +2,20 @@
 # Runs the built test trees with CTest and closes with one summary: passed,
 # failed and skipped over all of them. Where Wine cannot run, the tests under
 # Wine are skipped and the summary says why; where it runs, a skipped test is a
-# failure, so that nothing is left out unseen.
+# failure, so that nothing is left out unseen. With MENUPATCH_WINE_FROM=all the
+# tests under Wine run again under each other Wine (scripts/wine-from.sh), in
+# the last tree, each in a prefix of its own; one that cannot run here is left
+# out, with the reason.
 # usage: run-tests.sh JOBS TREE...
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$1"
 shift
+every_wine=false
+if [ "${MENUPATCH_WINE_FROM:-machine}" = all ]; then
+  every_wine=true
+  export MENUPATCH_WINE_FROM=machine
+fi
 
 wine=0
 reason=$(bash "$root/scripts/wine-probe.sh" --route) || wine=$?
@@ -24,10 +32,12 @@ skipped=0
 status=0
 skipped_list=$(mktemp)
 trap 'rm -f "$skipped_list"' EXIT
-for tree in "$@"; do
-  log="$tree/Testing/ctest-output.txt"
+# One CTest run of TREE (with CTest's other words), added to the counts.
+ctest_run() {
+  local tree="$1" log="$2"
+  shift 2
   mkdir -p "$tree/Testing"
-  (cd "$tree" && ctest --output-on-failure -j "$jobs") 2>&1 | tee "$log"
+  (cd "$tree" && ctest --output-on-failure -j "$jobs" "$@") 2>&1 | tee "$log"
   [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
   # One line per test: "N/M Test #K: name .... Passed", "***Skipped", "***Failed", ...
   results=$(grep -aE '^ *[0-9]+/[0-9]+ Test +#[0-9]+: ' "$log")
@@ -38,13 +48,38 @@ for tree in "$@"; do
   passed=$((passed + ok))
   skipped=$((skipped + skip))
   failed=$((failed + ran - ok - skip))
+}
+
+for tree in "$@"; do
+  ctest_run "$tree" "$tree/Testing/ctest-output.txt"
 done
+
+# The tests under Wine again, under each other Wine.
+routes=()
+if $every_wine && [ $wine -eq 0 ]; then
+  for other in debian13 debian13-wow64; do
+    found=0
+    said=$(MENUPATCH_WINE_FROM=$other MENUPATCH_WINE_ROUTE= bash "$root/scripts/wine-probe.sh" --route) || found=$?
+    if [ $found -ne 0 ]; then
+      routes+=("Under $other's Wine: left out here. ${said%%$'\n'*} ${said#*$'\n'}")
+      continue
+    fi
+    echo
+    echo "${said#*$'\n'}"
+    last="${*: -1}"
+    before=$((passed + failed + skipped))
+    MENUPATCH_WINE_FROM=$other MENUPATCH_WINE_ROUTE="${said%%$'\n'*}" MENUPATCH_WINEPREFIX="$root/build/wineprefix-$other" \
+      ctest_run "$last" "$last/Testing/ctest-output-$other.txt" -L e2e
+    routes+=("Under $other's Wine ($(( passed + failed + skipped - before )) tests): ${said#*$'\n'}")
+  done
+fi
 grep -ah "^seed \|^random hosts:\|^loader layouts:" "${@/%//Testing/Temporary/LastTest.log}" 2>/dev/null || true
 
 echo
 echo "tests: $passed passed, $failed failed, $skipped skipped"
 [ $wine -eq 0 ] || echo "Skipped: every test under Wine."
 echo "$reason"
+for line in "${routes[@]}"; do echo "$line"; done
 if [ $wine -eq 0 ] && [ $skipped -ne 0 ]; then
   echo "Wine runs here, so no test may be skipped; these were:"
   sed 's/^/  /' "$skipped_list"

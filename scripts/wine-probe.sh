@@ -27,10 +27,12 @@
 # MENUPATCH_WINE_ROUTE, once a run has probed (scripts/run-tests.sh), carries the
 # route to the many Wine commands of that run, so that each does not probe again.
 # MENUPATCH_WINE_LOADER names another loader to start, for the tests of this script.
+#
+# MENUPATCH_WINE_FROM chooses which Wine (scripts/wine-from.sh).
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 mode="${MENUPATCH_WINE:-auto}"
-loader="${MENUPATCH_WINE_LOADER:-/usr/lib/wine/wine}"
+source "$root/scripts/wine-from.sh"
 
 still_works="What still works here: building the DLL and both checkers, the native tests (the
 plug-in's logic against a recording fake of the game, menupatch-check on game executables and
@@ -40,6 +42,16 @@ reproducibility checks, the fuzzing corpora, and a dry run of the plug-in's atta
 tests, the comparison with Wine's loader, make check-demo and make bench."
 
 installed() {
+  if [ "$from" != machine ]; then
+    local made
+    made=$(bash "$root/scripts/wine-root.sh" path "$from")
+    if [ ! -e "$made$loader" ]; then
+      echo "The root of $from's Wine is not made ($made): MENUPATCH_WINE_FROM=$from scripts/install-deps.sh"
+      echo "makes it with mmdebstrap, from Debian's packages."
+      return 1
+    fi
+    return 0
+  fi
   if ! command -v wine >/dev/null 2>&1 || [ ! -e "$loader" ]; then
     echo "Wine is not installed here, or not its 32-bit part (${loader} is missing):"
     echo "scripts/install-deps.sh installs wine and wine32:i386 on Debian and Ubuntu."
@@ -47,10 +59,32 @@ installed() {
   fi
 }
 
+# Whether the kernel runs 32-bit x86 code at all: a static i386 program of
+# our own (scripts/qemu-noreplace.c's) started natively. WoW64 needs the
+# kernel's 32-bit mode as much as a 32-bit loader does.
+runs_32_bit_code() {
+  local probe
+  probe=$(bash "$root/scripts/qemu-i386.sh" probe 2>/dev/null) || return 0
+  "$probe" >/dev/null 2>&1 </dev/null
+  [ $? -ne 126 ]
+}
+
 # Why the loader does not start natively; empty when it does.
 why_not_native() {
   local output status
-  output=$("$loader" --version 2>&1 </dev/null)
+  if $wow64 && ! runs_32_bit_code; then
+    cat <<WHY
+This kernel does not run 32-bit x86 code, so Wine in WoW64 mode cannot run the game's
+32-bit programs either (the kernel's 32-bit mode is off: WSL 1, gVisor, or a kernel
+with IA32 emulation off; add ia32_emulation=1 to its command line where it was built so).
+WHY
+    return
+  fi
+  if [ ${#inroot[@]} -ne 0 ] && ! runs_32_bit_code; then
+    echo "This kernel does not run 32-bit x86 programs, so Wine's 32-bit loader in its root cannot start natively."
+    return
+  fi
+  output=$("${inroot[@]}" "$loader" --version 2>&1 </dev/null)
   status=$?
   [ $status -eq 0 ] && return
   case "$output" in
@@ -72,7 +106,19 @@ WHY
 # Why the loader does not start under the emulator; empty when it does.
 why_not_emulated() {
   local output status
-  output=$(bash "$root/scripts/qemu-i386.sh" run "$loader" --version 2>&1 </dev/null)
+  if $wow64; then
+    echo "QEMU's user mode cannot stand in for Wine in WoW64 mode, which runs 32-bit code inside its 64-bit process."
+    return
+  fi
+  # A loader that is position-independent (Debian 13's has no preloader to
+  # hold the low addresses) QEMU's user mode loads at 0x400000, the game's own
+  # base: the game would be moved, and no place the plug-in knows would hold.
+  if [ ${#inroot[@]} -ne 0 ] && [ "$(od -An -tu2 -j16 -N2 "$(bash "$root/scripts/wine-root.sh" path "$from")$loader" | tr -d ' ')" = 3 ]; then
+    echo "QEMU's user mode loads this Wine's loader (position-independent, with no preloader) at 0x400000, where"
+    echo "the game's executable is based: the game would be moved, and it runs under emulation only moved."
+    return
+  fi
+  output=$(bash "$root/scripts/qemu-i386.sh" run "${inroot[@]}" "$loader" --version 2>&1 </dev/null)
   status=$?
   [ $status -eq 0 ] && return
   if [ $status -eq 125 ]; then
@@ -83,11 +129,22 @@ why_not_emulated() {
   fi
 }
 
+# Which Wine, in words: "the machine's", or the root's with its version.
+which_wine() {
+  local kind=""
+  $wow64 && kind=", in WoW64 mode alone"
+  if [ "$from" = machine ]; then
+    echo "the machine's Wine$kind"
+  else
+    echo "Debian 13's Wine $(bash "$root/scripts/wine-root.sh" wine "$from")$kind, in a private root"
+  fi
+}
+
 emulated_line() {
   local qemu version
   qemu=$(bash "$root/scripts/qemu-i386.sh" find)
   version=$("$qemu" --version | head -n 1 | sed -E 's/^qemu-i386 version ([^ ]+).*/\1/')
-  echo "Wine: emulated ($1): Wine's 32-bit side runs under QEMU's user-mode emulator" \
+  echo "Wine: emulated ($1): $(which_wine), its 32-bit side under QEMU's user-mode emulator" \
        "(qemu-i386 $version), registered for i386 programs only in a private namespace."
 }
 
@@ -118,7 +175,7 @@ decide() {
     native=$(why_not_native)
     if [ -z "$native" ]; then
       route=native
-      line="Wine: native: this kernel runs Wine's 32-bit side itself."
+      line="Wine: native: $(which_wine): this kernel runs its 32-bit side itself."
       return
     fi
     if [ "$mode" = native ]; then

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs a Windows program under Wine, headless, in the project's own prefix.
-# A crash ends the process with a non-zero code instead of starting the debugger.
+# Runs a Windows program under Wine, headless, in the project's own prefix (one
+# for each Wine, MENUPATCH_WINE_FROM: scripts/wine-from.sh). A crash ends the
+# process with a non-zero code instead of starting the debugger.
 #   wine-run.sh PROGRAM [ARGS...]     run a program
 #   wine-run.sh --start               keep the prefix's wineserver and services up
 #   wine-run.sh --stop                stop them
@@ -19,12 +20,15 @@ case $status in
   *) exit 2 ;;
 esac
 route="${route%%$'\n'*}"
-export WINEPREFIX="${MENUPATCH_WINEPREFIX:-$root/build/wineprefix}"
+source "$root/scripts/wine-from.sh"
+export WINEPREFIX="${MENUPATCH_WINEPREFIX:-$root/build/$prefix_name}"
 emulated_server="$WINEPREFIX.emulated-server"
 qemu=(bash "$root/scripts/qemu-i386.sh")
-in_route=()
+# How a command reaches the chosen Wine: in_route, the emulator's namespaces
+# where it runs emulated; then in its root, where it has one.
+in_route=("${inroot[@]}")
 if [ "$route" = emulated ]; then
-  in_route=("${qemu[@]}" run)
+  in_route=("${qemu[@]}" run "${inroot[@]}")
   pid=$(cat "$emulated_server" 2>/dev/null) || pid=""
   # Only while it is still this prefix's server: its number may since have gone
   # to another process, or to another prefix's server. A server works in a
@@ -32,13 +36,21 @@ if [ "$route" = emulated ]; then
   own_folder=$(printf 'server-%x-%x' $(stat -c '%d %i' "$WINEPREFIX" 2>/dev/null || echo 0 0))
   case "$(cat "/proc/${pid:-0}/comm" 2>/dev/null)" in
     wineserver*)
+      # Its namespaces and its root are those of this Wine already.
       [ "$(basename "$(readlink "/proc/$pid/cwd" 2>/dev/null)")" = "$own_folder" ] &&
         in_route=("${qemu[@]}" enter "$pid") ;;
   esac
 fi
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
-export WINEARCH=win32
+# WoW64 alone has no 32-bit prefix: a 64-bit one, the 32-bit programs in it.
+if $wow64; then export WINEARCH=win64; else export WINEARCH=win32; fi
+export FONTCONFIG_FILE="$root/scripts/fonts.conf"
+# Wine 10 looks for a Wayland display in it, and says so where there is none.
+if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -d "$XDG_RUNTIME_DIR" ]; then
+  export XDG_RUNTIME_DIR="${TMPDIR:-/tmp}/menupatch-runtime-$(id -u)"
+  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+fi
 # Wine takes Unix file names and command lines in the locale's charset: UTF-8,
 # so that names in any script reach Windows programs whole.
 export LC_ALL=C.UTF-8

@@ -162,9 +162,11 @@ void addHeaderRules(std::vector<NamedLayout>& cases) {
     add(withFields("SectionAlignment_0x1001", {}, [](ExeLayout& e) { e.sectionAlignment = 0x1001; }), 2,
         "section alignment (0x1001)", Outcome::NotStarted);
     // The image base on 64 KiB; Wine maps one that is not, where the game's
-    // own addresses then are wrong.
+    // own addresses then are wrong. Wines differ on 0x3FFFFF (8.0 does not
+    // start it; 10.0 starts it, and it ends with 0xC0000018): each one's own
+    // answer stands, and the checker holds to the format's rule, as Windows does.
     add(withFields("ImageBase_0x3FFFFF", {{kImageBaseField, 4, 0x3FFFFF}}), 2, "not on a 64 KiB boundary",
-        Outcome::NotStarted);
+        Outcome::Unreadable);
     add(cannotRun(withFields("ImageBase_0x401000", {{kImageBaseField, 4, 0x401000}})), 2, "not on a 64 KiB boundary",
         Outcome::Exited);
     // SizeOfImage, rounded up to a page: to the last section's end, and past it.

@@ -73,7 +73,8 @@ struct NamedLayout {
     int checkerStatus;    // 0 applies, 1 does not, 2 cannot tell
     const char* build;    // the checker's, when it can tell
     const char* refusal;  // words of the checker's refusal
-    // Beside the real DLL; not held where Windows and Wine part, for a gap.
+    // Beside the real DLL; Unreadable: not held, where Windows and Wine part
+    // (a gap) or Wines differ from each other (an unaligned image base).
     ImageDump::Outcome underWine;
     std::vector<MappedProbe> probes;  // where the file maps
 };

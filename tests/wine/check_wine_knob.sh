@@ -90,7 +90,7 @@ expect_text "probe, emulated" "$work/emulated" "MENUPATCH_WINE=emulated: this ma
 outside() { /usr/lib/wine/wine --version 2>&1 | head -n 1; }
 before=$(outside)
 if MENUPATCH_WINE=emulated bash "$probe" > "$work/emulated-route" 2>&1; then
-  expect_text "probe, emulated" "$work/emulated-route" "Wine: emulated (MENUPATCH_WINE=emulated): Wine's 32-bit side runs under QEMU's user-mode emulator"
+  expect_text "probe, emulated" "$work/emulated-route" "Wine: emulated (MENUPATCH_WINE=emulated): the machine's Wine, its 32-bit side under QEMU's user-mode emulator"
   [ ! -e /proc/sys/fs/binfmt_misc/menupatch-i386 ] || fail "the emulator stayed registered for the machine"
   [ "$(outside)" = "$before" ] || fail "an i386 program outside ran differently after the emulated route: $(outside)"
 fi
@@ -126,6 +126,15 @@ fi
 MENUPATCH_WINE=sometimes bash "$probe" > "$work/unknown" 2>&1
 expect_status "probe, unknown setting" 2 $?
 expect_text "probe, unknown setting" "$work/unknown" "choose auto (the default), native, emulated, off or required"
+
+# Which Wine: another one's root not made here is a reason to go without it,
+# said with what makes it; a name it does not know is an error.
+MENUPATCH_WINE_FROM=debian13 MENUPATCH_CACHE="$work/empty-cache" bash "$probe" > "$work/no-root" 2>&1
+expect_status "probe, a root not made" 1 $?
+expect_text "probe, a root not made" "$work/no-root" "The root of debian13's Wine is not made"
+MENUPATCH_WINE_FROM=debian99 bash "$probe" > "$work/unknown-wine" 2>&1
+expect_status "probe, unknown Wine" 2 $?
+expect_text "probe, unknown Wine" "$work/unknown-wine" "choose machine (the default), debian13, debian13-wow64 or all"
 
 [ $failures -eq 0 ] && echo "MENUPATCH_WINE: off, required, native, emulated and auto behave"
 exit $((failures != 0))

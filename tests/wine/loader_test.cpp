@@ -129,14 +129,18 @@ void compareMapping(const LoaderLayout& layout, const std::vector<unsigned char>
     }
 }
 
-// The bytes the real DLL left that the empty one did not, and their values.
-std::map<HostAddress, int> changedByDll(const ImageDump& withDll, const ImageDump& withEmpty, Comparison* result) {
+// The bytes the real DLL left that the empty one did not, and their values;
+// not what the loader and the game's entry write there themselves (where each
+// DLL was loaded, which no test may rest on: Wine 10 places DLLs anywhere).
+std::map<HostAddress, int> changedByDll(const ExeLayout& exe, const ImageDump& withDll, const ImageDump& withEmpty,
+                                        Comparison* result) {
     const std::vector<int> real = withDll.bytes();
     const std::vector<int> empty = withEmpty.bytes();
     if (real.size() != empty.size()) result->mismatch("the two runs' images differ in size");
     std::map<HostAddress, int> changed;
     for (std::size_t i = 0; i < real.size() && i < empty.size(); ++i) {
-        if (real[i] != empty[i]) changed[kImageBase + static_cast<HostAddress>(i)] = real[i];
+        const HostAddress address = kImageBase + static_cast<HostAddress>(i);
+        if (real[i] != empty[i] && !writtenAtRunTime(exe, address)) changed[address] = real[i];
     }
     return changed;
 }
@@ -231,22 +235,22 @@ std::vector<Comparison> compareWithLoader(const std::vector<LoaderLayout>& layou
         const bool bothRan = withDll.outcome == ImageDump::Outcome::Loaded &&
                              withEmpty.outcome == ImageDump::Outcome::Loaded;
         std::map<HostAddress, int> changed;
-        if (bothRan) changed = changedByDll(withDll, withEmpty, &result);
+        if (bothRan) changed = changedByDll(layouts[i].exe(), withDll, withEmpty, &result);
         result.dllChanged = !changed.empty();
 
         const ProgramRun check = runLinuxChecker({"--json", games[2 * i].executable});
         result.checkerStatus = check.exitCode;
-        result.checkerWhy = check.err;
-        if (check.exitCode == 2 && check.out.empty()) {
-            // Refused: the loader must refuse it too, but where Windows and Wine part.
-            if (!result.refusedWhereLoadersPart() && withEmpty.outcome == ImageDump::Outcome::Loaded) {
-                result.mismatch("the checker cannot tell (" + check.err + "), the loader runs it");
-            }
-            continue;
-        }
         JsonValue report;
         if (!parseJson(check.out, &report)) {
             result.mismatch("the checker's JSON does not parse: " + check.out + check.err);
+            continue;
+        }
+        if (report["check"].text == "cannot_tell") {
+            // Refused: the loader must refuse it too, but where Windows and Wine part.
+            result.checkerWhy = report["reason"].text;
+            if (!result.refusedWhereLoadersPart() && withEmpty.outcome == ImageDump::Outcome::Loaded) {
+                result.mismatch("the checker cannot tell (" + result.checkerWhy + "), the loader runs it");
+            }
             continue;
         }
         result.build = report["build"].text;

@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Wines other than the machine's, each in a private root under the project's
+# cache, made from Debian's packages with mmdebstrap: nothing goes onto the
+# machine but mmdebstrap itself, and its apt sources and packages stay as they
+# are. A command runs inside a root in a mount namespace of its own, with the
+# machine's /proc, /sys, /dev, /tmp and the project's folder at their own
+# paths, so that the tests' files and the prefix are where they are outside.
+#
+#   wine-root.sh make NAME       make the root if it is not made yet
+#   wine-root.sh path NAME       its folder, on stdout
+#   wine-root.sh wine NAME       its Wine's version, on stdout
+#   wine-root.sh run NAME CMD... CMD inside it (as root, or in a user namespace)
+#
+# NAME: debian13        Debian 13's Wine 10, its 32-bit side and its 64-bit one
+#       debian13-wow64  the same with its 32-bit Linux side taken away (the
+#                       32-bit loader, wineserver32, i386-unix) and the 32-bit
+#                       Windows DLLs where wine64 looks for them: Wine in
+#                       WoW64 mode alone, as distributions move to
+# MENUPATCH_CACHE: the cache folder (default .cache/ of the project).
+set -uo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cache="${MENUPATCH_CACHE:-$root/.cache}/wine-roots"
+source "$root/scripts/debian-mirror.sh"
+keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+
+folder() { echo "$cache/$1"; }
+
+known() {
+  case "$1" in
+    debian13|debian13-wow64) return 0 ;;
+    *) echo "wine-root.sh: no root named '$1' (debian13, debian13-wow64)" >&2; return 2 ;;
+  esac
+}
+
+make_root() {
+  local name="$1" made
+  made="$(folder "$name")"
+  [ -e "$made/usr/bin/wine" ] && return 0
+  mkdir -p "$cache"
+  if [ "$name" = debian13-wow64 ]; then
+    make_root debian13 || return 1
+    # Hard links: the same files, none of them changed, the 32-bit side left out.
+    rm -rf "$made.new"
+    cp -al "$(folder debian13)" "$made.new" || return 1
+    rm -rf "$made.new/usr/lib/i386-linux-gnu/wine/i386-unix" "$made.new/usr/lib/wine/wine" \
+           "$made.new/usr/lib/wine/wineserver32" "$made.new/usr/lib/x86_64-linux-gnu/wine/i386-windows"
+    cp -al "$made.new/usr/lib/i386-linux-gnu/wine/i386-windows" "$made.new/usr/lib/x86_64-linux-gnu/wine/i386-windows"
+    mv "$made.new" "$made"
+    return 0
+  fi
+  if ! command -v mmdebstrap >/dev/null 2>&1; then
+    echo "mmdebstrap makes the root of Debian 13's Wine: scripts/install-deps.sh installs it" >&2
+    return 1
+  fi
+  local mirror
+  mirror=$(debian_mirror) || return 1
+  echo "making a root of Debian 13 with its Wine in $made (about 430 MB to fetch, 2 GB on disk)"
+  rm -rf "$made.new"
+  # As root it mounts what it needs; as another user, in a user namespace of its own.
+  local mode=root
+  [ "$(id -u)" -eq 0 ] || mode=unshare
+  mmdebstrap --quiet --mode="$mode" --variant=apt --architectures=amd64,i386 \
+    --include=wine,wine32:i386,wine64 --aptopt='APT::Install-Recommends "false"' \
+    trixie "$made.new" "deb [signed-by=$keyring] $mirror trixie main" >"$cache/$name.log" 2>&1 ||
+    { echo "mmdebstrap could not make the root:" >&2; tail -n 5 "$cache/$name.log" >&2; rm -rf "$made.new"; return 1; }
+  mv "$made.new" "$made"
+}
+
+# Inside the new mount namespace: the machine's folders mounted into the root,
+# then the root made the command's.
+inside() {
+  local made="$1"
+  shift
+  local place
+  for place in /proc /sys /dev; do mount --rbind "$place" "$made$place" || exit 125; done
+  for place in /tmp "$root"; do
+    mkdir -p "$made$place" && mount --bind "$place" "$made$place" || exit 125
+  done
+  exec chroot "$made" /usr/bin/env --chdir="$PWD" "$@"
+}
+
+run() {
+  local name="$1" made
+  shift
+  made="$(folder "$name")"
+  [ -e "$made/usr/bin/wine" ] || { echo "the root $name is not made: wine-root.sh make $name" >&2; exit 125; }
+  local as=()
+  [ "$(id -u)" -eq 0 ] || as=(--map-root-user)
+  exec unshare "${as[@]}" --mount --propagation private -- "$BASH" "$0" inside "$made" "$@"
+}
+
+case "${1:-}" in
+  make) known "${2:-}" && make_root "$2" ;;
+  path) known "${2:-}" && folder "$2" ;;
+  wine) known "${2:-}" && sed -n 's/^Version: //p' <(grep -A8 '^Package: wine$' "$(folder "$2")/var/lib/dpkg/status") | head -n 1 ;;
+  run) known "${2:-}" && { name="$2"; shift 2; run "$name" "$@"; } ;;
+  inside) shift; inside "$@" ;;
+  *) echo "usage: wine-root.sh make|path|wine|run NAME [COMMAND...]" >&2; exit 2 ;;
+esac
