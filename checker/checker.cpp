@@ -359,7 +359,7 @@ int checkProcess(const Options& options, const Processes& processes, std::string
     const RunningGame game = checkOpenProcess(processes, pid, name, source);
     processes.close();
     if (!game.problem.empty()) return cannotTell(options, out, err, "process " + std::to_string(pid), game.problem);
-    *out += options.json ? processJson(game) : wrapLines(processReport(game, telling(options)));
+    *out += options.json ? processJson(game) : processReport(game, telling(options));
     return runningStatus(game);
 }
 
@@ -399,7 +399,7 @@ int runChecker(const std::vector<std::string>& args, const VirtualStore& store, 
     const int status = !options.game.empty() ? checkFile(options, store, processes, &said, err)
                        : options.pid != 0 || !options.processName.empty() ? checkProcess(options, processes, &said, err)
                                                                            : checkRunningGames(options, processes, &said, err);
-    // The reports are wrapped by now: the names' spaces are spaces again.
-    *out += options.json ? said : keptWhole(said);
+    // Every report wrapped to the console's width, then the names' spaces spaces again.
+    *out += options.json ? said : keptWhole(wrapLines(said));
     return status;
 }

@@ -8,10 +8,13 @@
 
 namespace {
 
-// Opens each listed process that `take` lets by, checks it, and sorts it:
-// `keep` says whether it is wanted among the games.
+// Where a process looked at goes: among the games, among the processes with the
+// plug-in that are not the game, or nowhere.
+enum class Kept { Game, PluginElsewhere, No };
+
+// Opens each listed process that `take` lets by, checks it, and keeps it where `keep` says.
 RunningGames lookAt(const Processes& processes, const std::function<bool(const RunningProcess&)>& take,
-                    const std::function<bool(const RunningGame&)>& keep) {
+                    const std::function<Kept(const RunningGame&)>& keep) {
     RunningGames found;
     std::vector<RunningProcess> all;
     if (!processes.list(&all, &found.problem)) return found;
@@ -30,13 +33,10 @@ RunningGames lookAt(const Processes& processes, const std::function<bool(const R
         ++found.lookedAt;
         // Where the system cannot name its module (a process not yet started), the list's name.
         const RunningGame game = checkOpenProcess(processes, process.pid, name.empty() ? process.name : name, source);
-        const bool wanted = keep(game);
+        const Kept kept = keep(game);
         processes.close();
-        if (wanted) {
-            found.games.push_back(game);
-        } else if (game.pluginLoaded && game.problem.empty()) {
-            found.pluginElsewhere.push_back(game);
-        }
+        if (kept == Kept::Game) found.games.push_back(game);
+        if (kept == Kept::PluginElsewhere) found.pluginElsewhere.push_back(game);
     }
     return found;
 }
@@ -60,7 +60,8 @@ RunningGames findRunningGames(const Processes& processes) {
     return lookAt(
         processes, [](const RunningProcess&) { return true; },
         [](const RunningGame& game) {
-            return game.check.signature || (game.pluginLoaded && game.check.layout == HostCheck::Fit);
+            if (game.check.signature || (game.pluginLoaded && game.check.layout == HostCheck::Fit)) return Kept::Game;
+            return game.pluginLoaded && game.problem.empty() ? Kept::PluginElsewhere : Kept::No;
         });
 }
 
@@ -69,9 +70,7 @@ RunningGames findRunningFile(const Processes& processes, const std::string& exec
     // Only a process of that name is opened: the same file runs under its own name.
     RunningGames found = lookAt(
         processes, [&](const RunningProcess& process) { return sameFileName(process.name, name); },
-        [&](const RunningGame&) { return processes.runs(executable); });
-    // One of that name that runs another file is no news here.
-    found.pluginElsewhere.clear();
+        [&](const RunningGame&) { return processes.runs(executable) ? Kept::Game : Kept::No; });
     for (RunningGame& game : found.games) game.runsTheFile = true;
     return found;
 }

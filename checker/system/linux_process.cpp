@@ -7,6 +7,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "checker/find/beside.h"
 #include "host/page_access.h"
 #include "text/text.h"
 
@@ -120,7 +121,7 @@ std::string programOfMaps(const std::string& text, const std::string& commandLin
     const MappedFile* lowest = nullptr;
     for (const MappedFile& file : files) {
         const std::string name = fileNameOf(file.path);
-        if (!file.image || name.size() < 4 || !sameFileName(name.substr(name.size() - 4), ".exe")) continue;
+        if (!file.image || !namedAsExecutable(name)) continue;
         if (sameFileName(name, commandLineName)) return name;
         if (lowest == nullptr || file.first < lowest->first) lowest = &file;
     }

@@ -85,6 +85,11 @@ std::string executableNameOf(unsigned pid, bool* hidden) {
     return name;
 }
 
+// The process's /proc/PID/maps: 0, or why they could not be read (errno).
+int readMaps(unsigned pid, std::string* maps) {
+    return readProcFile("/proc/" + std::to_string(pid) + "/maps", maps) ? 0 : errno;
+}
+
 // `maps`: the process's /proc/PID/maps, where it could be read.
 // `mapsError`: why they could not be, or 0.
 Shown programShown(const std::string& executableName, bool hidden, int mapsError, const std::string& maps) {
@@ -117,7 +122,7 @@ bool openGameProcess(unsigned pid, GameSource* source, std::string* name, std::s
     bool hidden = false;
     const std::string executable = executableNameOf(pid, &hidden);
     std::string maps;
-    const int mapsError = hidden || readProcFile(folder + "/maps", &maps) ? 0 : errno;
+    const int mapsError = hidden ? 0 : readMaps(pid, &maps);
     const Shown shown = programShown(executable, hidden, mapsError, maps);
     if (shown == Shown::Hidden) {
         gOpenRefused = true;
@@ -191,7 +196,7 @@ bool listProcesses(std::vector<RunningProcess>* all, std::string* why) {
         bool hidden = false;
         const std::string executable = executableNameOf(static_cast<unsigned>(pid), &hidden);
         std::string maps;
-        const int mapsError = hidden || readProcFile("/proc/" + std::string(entry->d_name) + "/maps", &maps) ? 0 : errno;
+        const int mapsError = hidden ? 0 : readMaps(static_cast<unsigned>(pid), &maps);
         if (programShown(executable, hidden, mapsError, maps) == Shown::NotWine) continue;
         // Wine shows the program's name in comm only cut to 15 characters, and
         // writes a launcher's command line into the process's as it was given

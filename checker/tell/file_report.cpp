@@ -220,6 +220,12 @@ std::string signsWords(const PackerSigns& signs) {
     return words;
 }
 
+// What the executable is, under its name in the details.
+std::string imageLine(const PeImage& image) {
+    return field("", "PE32 for i386, image base " + hex(image.imageBase) + ", " + std::to_string(image.sections.size()) +
+                         " sections");
+}
+
 std::string fileNameOf(const std::string& path) { return named(textOf(pathOf(path).filename())); }
 
 
@@ -284,8 +290,7 @@ std::string executableLines(const std::string& path, const FileCheck& check) {
 
 // The file and what it does not hold: the values, the signs.
 std::string hiddenDetails(const PeImage& image, const FileCheck& check) {
-    std::string out = field("", "PE32 for i386, image base " + hex(image.imageBase) + ", " +
-                                    std::to_string(image.sections.size()) + " sections");
+    std::string out = imageLine(image);
     const std::vector<std::string> hidden = hiddenLines(check);
     for (std::size_t i = 0; i < hidden.size(); ++i) out += field(i == 0 ? "Not in file" : "", hidden[i]);
     const std::string signs = signsWords(check.signs);
@@ -340,8 +345,7 @@ std::string runningLines(const std::vector<RunningGame>& running) {
 // What the plug-in will change, every place and row: the details.
 std::string changesDetails(const PeImage& image, const FileCheck& check) {
     const HostProfile& b = *check.build;
-    std::string out = field("", "PE32 for i386, image base " + hex(image.imageBase) + ", " +
-                                    std::to_string(image.sections.size()) + " sections");
+    std::string out = imageLine(image);
     out += field("Build", buildLine(check));
     out += field("Checked",
                  "the slots at " + hex(b.pageSlot) + " and " + hex(b.flagSourceSlot) +
@@ -378,8 +382,7 @@ std::string toldReport(const std::string& path, const PeImage& image, const File
     const std::string source = settingsSourceWords(check.settingsChoice);
     if (check.check != HostCheck::Fit) {
         if (how.details) {
-            out += field("", "PE32 for i386, image base " + hex(image.imageBase) + ", " +
-                                 std::to_string(image.sections.size()) + " sections");
+            out += imageLine(image);
             out += field("Build", buildLine(check));
             out += field("Why", whyLine(image, check));
         }
@@ -422,15 +425,15 @@ bool gameBeside(const FileCheck& check) {
 
 std::string notTheGameReport(const std::string& path, const std::string& why, const FileCheck& check,
                              const Telling& how) {
-    return wrapLines(paragraph(notTheGameLine(check, how.speech)) + "\n" + field("Executable", named(path)) +
-                     field("", why) + besideReport(check, how.speech));
+    return paragraph(notTheGameLine(check, how.speech)) + "\n" + field("Executable", named(path)) + field("", why) +
+           besideReport(check, how.speech);
 }
 
 std::string pluginFileReport(const std::string& path, const Telling& how) {
-    return wrapLines(paragraph("This is menupatch.dll, the plug-in, not the game: " +
-                               checkAFile(how.speech, "the game's executable instead") + ".") +
-                     "\n" + field("Executable", named(path)) +
-                     field("What to do", "Put menupatch.dll in the game's folder, beside the game's executable."));
+    return paragraph("This is menupatch.dll, the plug-in, not the game: " +
+                     checkAFile(how.speech, "the game's executable instead") + ".") +
+           "\n" + field("Executable", named(path)) +
+           field("What to do", "Put menupatch.dll in the game's folder, beside the game's executable.");
 }
 
 std::string folderReport(const std::string& folder, const FileCheck& check, const Telling& how) {
@@ -453,7 +456,7 @@ std::string folderReport(const std::string& folder, const FileCheck& check, cons
                      fileNameOf(game.path) + (game.build != nullptr ? ": build " + std::string(buildName(*game.build))
                                                                     : ": cannot be told from its file (" + game.hiddenWhy + ")"));
     }
-    return wrapLines(out);
+    return out;
 }
 
 std::string besideLine(const FileCheck& check, Speech speech) {
@@ -479,5 +482,5 @@ std::string fileReport(const std::string& path, const PeImage& image, const File
     }
     // Long with the details: the verdict again where the reader's eyes end.
     if (how.details) out += "\n" + out.substr(0, out.find("\n\n") + 1);
-    return wrapLines(out);
+    return out;
 }

@@ -201,7 +201,7 @@ std::string runningGamesReport(const RunningGames& found, const Telling& how) {
                      "To check the game's file, " + checkAFile(how.speech, "its executable (or its shortcut)") +
                          ". To check the running game, start it with menupatch.dll in its folder, then " +
                          checkTheRunningGame(how.speech) + ".");
-        return wrapLines(out + "\n" + paragraph(lookedAt));
+        return out + "\n" + paragraph(lookedAt);
     }
     // The games' states first, a line each; what to do, and the rest, after.
     for (const RunningGame& game : found.games) out += paragraph(gameLine(game));
@@ -215,7 +215,7 @@ std::string runningGamesReport(const RunningGames& found, const Telling& how) {
         if (!todo.empty()) out += "\n" + paragraph(named(game.name) + ":") + todo;
     }
     if (!elsewhere.empty()) out += "\n" + elsewhere;
-    return wrapLines(out + "\n" + paragraph(lookedAt));
+    return out + "\n" + paragraph(lookedAt);
 }
 
 std::string refusedReport(const std::vector<RefusedProcess>& refused) { return refusedLines(refused); }

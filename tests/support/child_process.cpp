@@ -127,40 +127,57 @@ std::string kernelFrames(const std::string& folder) {
 
 }  // namespace
 
-std::string whatGroupWaitsOn(pid_t group) {
-    std::string said;
+std::vector<GroupProcess> groupProcesses(pid_t group) {
+    std::vector<GroupProcess> found;
     DIR* proc = opendir("/proc");
-    if (proc == nullptr) return "the processes cannot be listed";
+    if (proc == nullptr) return found;
     while (const dirent* entry = readdir(proc)) {
         const std::string name = entry->d_name;
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        const std::string folder = "/proc/" + name;
         std::string stat;
-        if (!readProcFile(folder + "/stat", &stat)) continue;  // it has ended meanwhile
+        if (!readProcFile("/proc/" + name + "/stat", &stat)) continue;  // it has ended meanwhile
         // "pid (comm) state ppid pgrp ...": comm may hold spaces and parentheses.
         const auto close = stat.rfind(')');
         if (close == std::string::npos) continue;
         std::istringstream after(stat.substr(close + 1));
-        std::string state;
+        char state = 0;
         long parent = 0;
         long processGroup = 0;
         after >> state >> parent >> processGroup;
-        // One that has ended, and waits only to be collected, waits on nothing.
-        if (processGroup != group || state == "Z" || state == "X") continue;
+        // One that has ended, and waits only to be collected, is none.
+        if (processGroup != group || state == 'Z' || state == 'X') continue;
+        found.push_back({static_cast<pid_t>(std::stol(name)), state});
+    }
+    closedir(proc);
+    return found;
+}
+
+std::string whatGroupWaitsOn(pid_t group) {
+    std::string said;
+    for (const GroupProcess& process : groupProcesses(group)) {
+        const std::string folder = "/proc/" + std::to_string(process.pid);
         std::string status;
         readProcFile(folder + "/status", &status);
-        std::string line = "\n  process " + name + " (" + fieldOfStatus(status, "Name") + "): " +
-                           fieldOfStatus(status, "State");
-        if (state == "T" || state == "t") line += ", stopped by a signal (SIGTTIN or SIGTTOU: it used a terminal)";
+        std::string line = "\n  process " + std::to_string(process.pid) + " (" + fieldOfStatus(status, "Name") +
+                           "): " + fieldOfStatus(status, "State");
+        if (process.state == 'T' || process.state == 't') {
+            line += ", stopped by a signal (SIGTTIN or SIGTTOU: it used a terminal)";
+        }
         const std::string call = blockedCall(folder);
         if (!call.empty()) line += ", " + call;
         const std::string frames = kernelFrames(folder);
         if (!frames.empty()) line += ", kernel: " + frames;
         said += line;
     }
-    closedir(proc);
     return said.empty() ? kNoneLeft : said;
 }
+
+namespace {
+
+// Whether any process of the group is left that has not ended.
+bool groupAlive(pid_t group) { return !groupProcesses(group).empty(); }
+
+}  // namespace
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept { *this = std::move(other); }
 
@@ -308,12 +325,6 @@ bool waitForChild(ChildProcess* child, int seconds) {
     return true;
 }
 
-namespace {
-
-// Whether any process of the group is left that has not ended.
-bool groupAlive(pid_t group) { return whatGroupWaitsOn(group) != kNoneLeft; }
-
-}  // namespace
 
 void stopChild(ChildProcess* child) {
     if (child->pid != 0 && !child->ended) {

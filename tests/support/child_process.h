@@ -53,6 +53,14 @@ bool waitForChild(ChildProcess* child, int seconds);
 // Ends the whole group now (SIGKILL) and collects the program.
 void stopChild(ChildProcess* child);
 
+// The processes of a group that have not ended (a zombie has), with their
+// state as /proc/PID/stat gives it ('S', 'T', ...).
+struct GroupProcess {
+    pid_t pid;
+    char state;
+};
+std::vector<GroupProcess> groupProcesses(pid_t group);
+
 // What each process of the group is doing, as Linux shows it: its name, its
 // state and the call it is blocked in, with what that call waits on.
 std::string whatGroupWaitsOn(pid_t group);

@@ -74,20 +74,8 @@ unsigned windowsProgramInGroup(pid_t group) {
     // The program that was started is the group's leader, unless a route put
     // another process before it.
     if (runsWine(std::to_string(group))) return static_cast<unsigned>(group);
-    std::error_code error;
-    for (std::filesystem::directory_iterator entry("/proc", error), end; !error && entry != end;
-         entry.increment(error)) {
-        const std::string name = entry->path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::string stat;
-        if (!readProcFile("/proc/" + name + "/stat", &stat)) continue;  // ended meanwhile
-        // "pid (comm) state ppid pgrp ...": the name may hold spaces and parentheses.
-        std::istringstream after(stat.substr(stat.rfind(')') + 1));
-        std::string state;
-        long parent = 0;
-        long processGroup = 0;
-        after >> state >> parent >> processGroup;
-        if (processGroup == group && runsWine(name)) return static_cast<unsigned>(std::stoul(name));
+    for (const GroupProcess& process : groupProcesses(group)) {
+        if (runsWine(std::to_string(process.pid))) return static_cast<unsigned>(process.pid);
     }
     return 0;
 }
