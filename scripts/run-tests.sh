@@ -61,7 +61,9 @@ if $every_wine && [ $wine -eq 0 ]; then
     found=0
     said=$(MENUPATCH_WINE_FROM=$other MENUPATCH_WINE_ROUTE= bash "$root/scripts/wine-probe.sh" --route) || found=$?
     if [ $found -ne 0 ]; then
-      routes+=("Under $other's Wine: left out here. ${said%%$'\n'*} ${said#*$'\n'}")
+      # Its reason, without what still works here, which the machine's line said.
+      said="${said%%What still works*}"
+      routes+=("Under $other's Wine: left out here. $(printf '%s' "$said" | tr '\n' ' ' | sed 's/ *$//')")
       continue
     fi
     echo
