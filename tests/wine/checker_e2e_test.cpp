@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -398,7 +399,9 @@ TEST(RunningGamesUnderWine, FoundWithNothingNamed_NoneOnceItEnds) {
     EXPECT_EQ(found.firstLine(), "substitute_host.exe: the plug-in's changes are in place (build A, process " +
                                      std::to_string(host.pid) + ").")
         << found.out;
-    EXPECT_TRUE(found.says(" running processes were looked at.\n")) << found.out;
+    // How many other processes Wine shows the checker is its own, and varies.
+    EXPECT_TRUE(std::regex_search(found.out, std::regex("\n[0-9]+ running process(es were| was) looked at\\.\n$")))
+        << found.out;
     // Its answer went to a pipe, not to a console of its own: no prompt, no wait for Enter.
     EXPECT_FALSE(found.says("Press Enter")) << found.out;
     EXPECT_EQ(found.exitCode, 0);

@@ -62,20 +62,31 @@ ProgramRun runToEnd(const std::vector<std::string>& command, const ChildOptions&
     return run;
 }
 
-// Whether the process maps Wine's own ntdll: a Windows program, natively or emulated.
-bool runsWine(const std::string& pid) {
+// Whether the process maps `fileName` (a program's or a DLL's file): the path
+// in its maps may carry its root's place before it, where it runs in a root of its own.
+bool mapsFile(const std::string& pid, const std::string& fileName) {
     std::string maps;
-    return readProcFile("/proc/" + pid + "/maps", &maps) && maps.find("/ntdll.so") != std::string::npos;
+    if (!readProcFile("/proc/" + pid + "/maps", &maps)) return false;
+    std::istringstream lines(maps);
+    std::string line;
+    const std::string ending = "/" + fileName;
+    while (std::getline(lines, line)) {
+        if (line.size() >= ending.size() && line.compare(line.size() - ending.size(), ending.size(), ending) == 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
-// The Windows program among the processes of a test's process group; 0 when none.
-unsigned windowsProgramInGroup(pid_t group) {
+// The process of a test's process group that runs `program`; 0 when none. A
+// route may put other processes before it (a shell, a namespace's helper), and
+// Wine 10 may start it through its own start.exe.
+unsigned windowsProgramInGroup(pid_t group, const std::string& program) {
     if (group == 0) return 0;
-    // The program that was started is the group's leader, unless a route put
-    // another process before it.
-    if (runsWine(std::to_string(group))) return static_cast<unsigned>(group);
+    const std::string fileName = std::filesystem::path(program).filename().string();
+    if (mapsFile(std::to_string(group), fileName)) return static_cast<unsigned>(group);
     for (const GroupProcess& process : groupProcesses(group)) {
-        if (runsWine(std::to_string(process.pid))) return static_cast<unsigned>(process.pid);
+        if (mapsFile(std::to_string(process.pid), fileName)) return static_cast<unsigned>(process.pid);
     }
     return 0;
 }
@@ -102,11 +113,11 @@ StayingHost startStayingHost(const std::vector<std::string>& arguments, const st
     host.stopFile = stopFile;
     std::vector<std::string> all = hostArguments(arguments);
     all.insert(all.end(), {"--stay", windowsPath(stopFile)});
-    const std::string program = executable.empty() ? MENUPATCH_SUBSTITUTE_HOST : executable;
+    host.program = executable.empty() ? MENUPATCH_SUBSTITUTE_HOST : executable;
     ChildOptions merged;
     merged.mergeErrors = true;
     const auto ready = [](const std::string& out) { return out.find("ready=yes") != std::string::npos; };
-    if (!startChild(wineCommand(program, all), merged, &host.process) ||
+    if (!startChild(wineCommand(host.program, all), merged, &host.process) ||
         !readUntil(&host.process, ready, kProgramSeconds)) {
         host.output = host.process.out + host.process.problem;
         return host;
@@ -142,7 +153,7 @@ ProgramRun runLinuxChecker(const std::vector<std::string>& arguments) {
 }
 
 unsigned linuxPidOf(const StayingHost& host) {
-    return host.process.ended ? 0 : windowsProgramInGroup(host.process.pid);
+    return host.process.ended ? 0 : windowsProgramInGroup(host.process.pid, host.program);
 }
 
 RunningProgram startUnderWine(const std::string& program) {
@@ -171,7 +182,7 @@ RunningProgram startReadyUnderWine(const std::string& program, const std::vector
 void endUnderWine(RunningProgram& running) { stopChild(&running.process); }
 
 unsigned linuxPidOf(const RunningProgram& running) {
-    return running.process.ended ? 0 : windowsProgramInGroup(running.process.pid);
+    return running.process.ended ? 0 : windowsProgramInGroup(running.process.pid, running.program);
 }
 
 void writeSettingsFile(const std::string& folder, std::size_t size,

@@ -38,6 +38,7 @@ HostRun runSubstituteHost(const std::vector<std::string>& arguments, const std::
 // test that ends without stopping it, failed or not, ends its process.
 struct StayingHost {
     ChildProcess process;
+    std::string program;  // its executable, as Linux names it
     std::string stopFile;
     unsigned pid = 0;  // as Windows numbers it; 0 when it did not come up
     std::string output;
