@@ -109,6 +109,14 @@ std::vector<MappedFile> mappedFiles(const std::string& text) {
     return files;
 }
 
+std::string pathFromItsRoot(const std::string& shownPath, const std::string& root) {
+    if (root.empty() || root == "/" || shownPath.size() <= root.size() || shownPath[root.size()] != '/' ||
+        shownPath.compare(0, root.size(), root) != 0) {
+        return shownPath;
+    }
+    return shownPath.substr(root.size());
+}
+
 bool mapsHoldModuleNamed(const std::string& text, const std::string& fileName) {
     for (const MappedFile& file : mappedFiles(text)) {
         if (file.image && sameFileName(fileNameOf(file.path), fileName)) return true;

@@ -33,7 +33,7 @@ std::vector<Mapping> parseMaps(const std::string& text, Execute execute = Execut
 
 // A file mapped into the process, as /proc/PID/maps shows it.
 struct MappedFile {
-    std::string path;        // as the process sees it, " (deleted)" taken off
+    std::string path;        // as Linux shows it to us, " (deleted)" taken off
     bool deleted = false;    // removed or replaced on disk since it was mapped
     // Mapped private: Wine maps an executable, and each DLL it loads as a
     // module, so. A DLL only read as data (LOAD_LIBRARY_AS_DATAFILE) is mapped
@@ -45,6 +45,12 @@ struct MappedFile {
 // The files mapped into the process, each once in the order of their first
 // mapping, from the text of /proc/PID/maps.
 std::vector<MappedFile> mappedFiles(const std::string& text);
+
+// The path of a mapped file as the process itself sees it. Linux shows the
+// path from our root: a process in a root of its own (a chroot, as a runtime
+// or a container may make) has its root's place before it. `root` is where its
+// root lies as we see it (the link /proc/PID/root); a path outside it stays.
+std::string pathFromItsRoot(const std::string& shownPath, const std::string& root);
 
 // Whether a module of this file name is loaded, in any case (a DLL is loaded
 // under whatever case its folder spells it), whether or not its file has since

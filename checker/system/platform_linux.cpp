@@ -215,17 +215,19 @@ bool openProcessHasPlugin() { return mapsHoldModuleNamed(gMaps, kPluginFileName)
 
 bool openProcessRuns(const std::string& executable) {
     // Wine maps the program's file into its process: the same file is one of
-    // its mappings. A path in the maps is as the game sees it, which in a
-    // container (Proton's, Flatpak's) is another view than ours: seen through
-    // the process's own root first.
+    // its mappings. A path in the maps may lie in another view than ours (a
+    // container's, Proton's, Flatpak's; a root of its own): seen through the
+    // process's own root first.
     namespace fs = std::filesystem;
     const fs::path file = pathOf(executable);
     const std::string name = textOf(file.filename());
+    const std::string processRoot = "/proc/" + std::to_string(gPid) + "/root";
     std::error_code error;
+    const std::string root = fs::read_symlink(processRoot, error).string();
     for (const MappedFile& mapped : mappedFiles(gMaps)) {
         // One replaced since it was mapped is not the file there now.
         if (!mapped.image || mapped.deleted || !sameFileName(textOf(fs::path(mapped.path).filename()), name)) continue;
-        const fs::path seen = "/proc/" + std::to_string(gPid) + "/root" + mapped.path;
+        const fs::path seen = processRoot + pathFromItsRoot(mapped.path, root);
         if (fs::equivalent(seen, file, error) || fs::equivalent(fs::path(mapped.path), file, error)) return true;
     }
     return false;

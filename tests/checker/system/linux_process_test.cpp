@@ -91,6 +91,28 @@ TEST(ProcessMaps, MappedFilesAndTheModuleByItsName) {
     EXPECT_TRUE(mappedFiles("00400000-00401000 r--p 00000000 fe:00 10953009\n").empty());
 }
 
+// A process in a root of its own has its files shown with that root's place
+// before them; seen from its root, they are without it. Another root's files,
+// and a root that only starts with the same letters, stay as shown.
+TEST(ProcessMaps, APathAsTheProcessSeesIt) {
+    const struct {
+        const char* shown;
+        const char* root;
+        const char* seen;
+    } kCases[] = {
+        {"/games/Game.exe", "/", "/games/Game.exe"},
+        {"/games/Game.exe", "", "/games/Game.exe"},
+        {"/srv/roots/wine10/tmp/My Game/Game.exe", "/srv/roots/wine10", "/tmp/My Game/Game.exe"},
+        {"/srv/roots/wine10/Game.exe", "/srv/roots/wine10", "/Game.exe"},
+        {"/srv/roots/wine10", "/srv/roots/wine10", "/srv/roots/wine10"},
+        {"/srv/roots/wine10x/Game.exe", "/srv/roots/wine10", "/srv/roots/wine10x/Game.exe"},
+        {"/home/p/Game.exe", "/srv/roots/wine10", "/home/p/Game.exe"},
+    };
+    for (const auto& c : kCases) {
+        EXPECT_EQ(pathFromItsRoot(c.shown, c.root), c.seen) << c.shown << " in " << c.root;
+    }
+}
+
 // The program a Wine process runs is the executable it maps, whatever its
 // command line says: a launcher may have given the path unquoted, with its
 // spaces, or only the arguments.
