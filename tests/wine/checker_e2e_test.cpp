@@ -419,7 +419,10 @@ TEST(RunningGamesUnderWine, FoundWithNothingNamed_NoneOnceItEnds) {
     }
 
     EXPECT_EQ(none.exitCode, 2) << none.out;
-    EXPECT_EQ(none.firstLine(), "No running game found: none of the running processes is the game.") << none.out;
+    // Whether any of Wine's own processes still runs beside it varies, between Wines and runs.
+    EXPECT_TRUE(none.firstLine() == "No running game found: none of the running processes is the game." ||
+                none.firstLine() == "No running game found: no running process could be looked at.")
+        << none.out;
     EXPECT_TRUE(none.says("What to do   To check the game's file, drag its executable")) << none.out;
     EXPECT_EQ(none.err, "");
 }
