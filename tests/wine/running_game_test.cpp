@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -116,6 +118,48 @@ TEST(RunningGameUnderWine, ProgramsThatHoldThePlugInAreNotTheGame) {
     EXPECT_TRUE(has(found["plugin_elsewhere"], toolOnLinux)) << all.out;
     EXPECT_FALSE(has(found["games"], toolOnLinux)) << all.out;
     EXPECT_FALSE(has(found["games"], viewerOnLinux) || has(found["plugin_elsewhere"], viewerOnLinux)) << all.out;
+}
+
+// The route the tests under Wine take, as the probe says it: "native" or
+// "emulated", then which Wine, in words.
+std::string wineRoute() {
+    FILE* probe = popen(("bash " + std::string(MENUPATCH_WINE_PROBE) + " --route 2>&1").c_str(), "r");
+    if (probe == nullptr) return {};
+    std::string said;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, probe) != nullptr) said += buffer;
+    pclose(probe);
+    return said;
+}
+
+// 32 or 64 by the ELF header of the file, 0 when it is none.
+int elfWidth(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    char header[5] = {};
+    if (!file.read(header, sizeof header) || std::string(header, 4) != "\x7F" "ELF") return 0;
+    return header[4] == 1 ? 32 : header[4] == 2 ? 64 : 0;
+}
+
+// The Linux checker reads the game in whichever Linux process runs it: Wine's
+// own 32-bit one, or a 64-bit one, as Wine in WoW64 mode alone and an
+// emulator run it. The route says which it is here.
+TEST(RunningGameUnderWine, FoundInAProcessOfEitherWidth) {
+    TempFolder temp;
+    StayingHost host = startStayingHost({"--build", "A"}, temp.path + "/stop");
+    ASSERT_NE(host.pid, 0u) << host.output;
+    const unsigned linuxPid = linuxPidOf(host);
+    ASSERT_NE(linuxPid, 0u);
+    const int width = elfWidth("/proc/" + std::to_string(linuxPid) + "/exe");
+    const ProgramRun byPid = runLinuxChecker({"--pid", std::to_string(linuxPid)});
+    stopStayingHost(host);
+
+    const std::string route = wineRoute();
+    const bool wide = route.rfind("emulated", 0) == 0 || route.find("in WoW64 mode alone") != std::string::npos;
+    EXPECT_EQ(width, wide ? 64 : 32) << route;
+    EXPECT_EQ(byPid.exitCode, 0) << byPid.out << byPid.err;
+    EXPECT_EQ(byPid.firstLine(), "Build A, process " + std::to_string(linuxPid) +
+                                     " (substitute_host.exe): the plug-in's changes are in place.")
+        << byPid.out;
 }
 
 // Unpacking a new release over the old one while the game runs: the game
