@@ -185,8 +185,7 @@ std::string runningGamesReport(const RunningGames& found, const Telling& how) {
     if (found.games.empty()) {
         if (!found.refused.empty()) {
             out = paragraph("No running game found among the processes this user may read: " +
-                            std::to_string(found.refused.size()) +
-                            (found.refused.size() == 1 ? " more could not be read." : " more could not be read.")) +
+                            std::to_string(found.refused.size()) + " more could not be read.") +
                   "\n" + refusedLines(found.refused);
         } else if (found.lookedAt == 0) {
             out = paragraph(how.speech == Speech::Linux
