@@ -120,16 +120,26 @@ TEST(RunningGameUnderWine, ProgramsThatHoldThePlugInAreNotTheGame) {
     EXPECT_FALSE(has(found["games"], viewerOnLinux) || has(found["plugin_elsewhere"], viewerOnLinux)) << all.out;
 }
 
-// The route the tests under Wine take, as the probe says it: "native" or
-// "emulated", then which Wine, in words.
-std::string wineRoute() {
-    FILE* probe = popen(("bash " + std::string(MENUPATCH_WINE_PROBE) + " --route 2>&1").c_str(), "r");
-    if (probe == nullptr) return {};
+// What a command prints, whole.
+std::string printed(const std::string& command) {
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return {};
     std::string said;
     char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, probe) != nullptr) said += buffer;
-    pclose(probe);
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) said += buffer;
+    pclose(pipe);
     return said;
+}
+
+// Whether the Linux process that runs a game here is a 64-bit one: under an
+// emulator, and where one 64-bit Wine runs the 32-bit programs itself (WoW64
+// mode alone), as the probe and the scripts' choice of Wine say.
+bool gameProcessIsWide() {
+    const std::filesystem::path root = std::filesystem::path(MENUPATCH_WINE_PROBE).parent_path().parent_path();
+    const std::string route = printed("bash '" + std::string(MENUPATCH_WINE_PROBE) + "' --route 2>&1");
+    const std::string wow64 =
+        printed("bash -c 'root=\"$1\"; source \"$1/scripts/wine-from.sh\" && echo \"$wow64\"' - '" + root.string() + "'");
+    return route.rfind("emulated\n", 0) == 0 || wow64 == "true\n";
 }
 
 // 32 or 64 by the ELF header of the file, 0 when it is none.
@@ -153,9 +163,7 @@ TEST(RunningGameUnderWine, FoundInAProcessOfEitherWidth) {
     const ProgramRun byPid = runLinuxChecker({"--pid", std::to_string(linuxPid)});
     stopStayingHost(host);
 
-    const std::string route = wineRoute();
-    const bool wide = route.rfind("emulated", 0) == 0 || route.find("in WoW64 mode alone") != std::string::npos;
-    EXPECT_EQ(width, wide ? 64 : 32) << route;
+    EXPECT_EQ(width, gameProcessIsWide() ? 64 : 32);
     EXPECT_EQ(byPid.exitCode, 0) << byPid.out << byPid.err;
     EXPECT_EQ(byPid.firstLine(), "Build A, process " + std::to_string(linuxPid) +
                                      " (substitute_host.exe): the plug-in's changes are in place.")
