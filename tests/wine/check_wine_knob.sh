@@ -119,7 +119,7 @@ if [ $started -ne 0 ]; then
   expect_text "wine server start, failing" "$work/start-fails" "wine-run.sh: Wine could not"
   expect_text "wine server start, failing" "$work/start-fails" "Wine said:"
 else
-  MENUPATCH_WINEPREFIX="$scratch" bash "$source_dir/scripts/wine-run.sh" --stop
+  MENUPATCH_WINE=auto MENUPATCH_WINEPREFIX="$scratch" bash "$source_dir/scripts/wine-run.sh" --stop
 fi
 
 # A setting the probe does not know.
@@ -128,11 +128,12 @@ expect_status "probe, unknown setting" 2 $?
 expect_text "probe, unknown setting" "$work/unknown" "choose auto (the default), native, emulated, off or required"
 
 # Which Wine: another one's root not made here is a reason to go without it,
-# said with what makes it; a name it does not know is an error.
-MENUPATCH_WINE_FROM=debian13 MENUPATCH_CACHE="$work/empty-cache" bash "$probe" > "$work/no-root" 2>&1
+# said with what makes it; a name it does not know is an error. With the knob
+# at its default: a forced route (emulated, CI's run of it) makes the first an error too.
+MENUPATCH_WINE=auto MENUPATCH_WINE_FROM=debian13 MENUPATCH_CACHE="$work/empty-cache" bash "$probe" > "$work/no-root" 2>&1
 expect_status "probe, a root not made" 1 $?
 expect_text "probe, a root not made" "$work/no-root" "The root of debian13's Wine is not made"
-MENUPATCH_WINE_FROM=debian99 bash "$probe" > "$work/unknown-wine" 2>&1
+MENUPATCH_WINE=auto MENUPATCH_WINE_FROM=debian99 bash "$probe" > "$work/unknown-wine" 2>&1
 expect_status "probe, unknown Wine" 2 $?
 expect_text "probe, unknown Wine" "$work/unknown-wine" "choose machine (the default), debian13, debian13-wow64 or all"
 
