@@ -31,7 +31,8 @@ failed=0
 skipped=0
 status=0
 skipped_list=$(mktemp)
-trap 'rm -f "$skipped_list"' EXIT
+probe_errors=$(mktemp)
+trap 'rm -f "$skipped_list" "$probe_errors"' EXIT
 # One CTest run of TREE (with CTest's other words), added to the counts.
 ctest_run() {
   local tree="$1" log="$2"
@@ -59,10 +60,12 @@ routes=()
 if $every_wine && [ $wine -eq 0 ]; then
   for other in debian13 debian13-wow64; do
     found=0
-    said=$(MENUPATCH_WINE_FROM=$other MENUPATCH_WINE_ROUTE= bash "$root/scripts/wine-probe.sh" --route) || found=$?
+    said=$(MENUPATCH_WINE_FROM=$other MENUPATCH_WINE_ROUTE= bash "$root/scripts/wine-probe.sh" --route 2>"$probe_errors") ||
+      found=$?
     if [ $found -ne 0 ]; then
-      # Its reason, without what still works here, which the machine's line said.
-      said="${said%%What still works*}"
+      # Its reason, without what still works here, which the machine's line said;
+      # where a forced route makes it an error, the reason is on stderr.
+      said="${said%%What still works*}$(cat "$probe_errors")"
       routes+=("Under $other's Wine: left out here. $(printf '%s' "$said" | tr '\n' ' ' | sed 's/ *$//')")
       continue
     fi
