@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -120,25 +119,15 @@ TEST(RunningGameUnderWine, ProgramsThatHoldThePlugInAreNotTheGame) {
     EXPECT_FALSE(has(found["games"], viewerOnLinux) || has(found["plugin_elsewhere"], viewerOnLinux)) << all.out;
 }
 
-// What a command prints, whole.
-std::string printed(const std::string& command) {
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return {};
-    std::string said;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) said += buffer;
-    pclose(pipe);
-    return said;
-}
-
 // Whether the Linux process that runs a game here is a 64-bit one: under an
 // emulator, and where one 64-bit Wine runs the 32-bit programs itself (WoW64
 // mode alone), as the probe and the scripts' choice of Wine say.
 bool gameProcessIsWide() {
     const std::filesystem::path root = std::filesystem::path(MENUPATCH_WINE_PROBE).parent_path().parent_path();
-    const std::string route = printed("bash '" + std::string(MENUPATCH_WINE_PROBE) + "' --route 2>&1");
+    const std::string route = runOnLinux({"bash", MENUPATCH_WINE_PROBE, "--route"}).out;
     const std::string wow64 =
-        printed("bash -c 'root=\"$1\"; source \"$1/scripts/wine-from.sh\" && echo \"$wow64\"' - '" + root.string() + "'");
+        runOnLinux({"bash", "-c", "root=\"$1\"; source \"$1/scripts/wine-from.sh\" && echo \"$wow64\"", "-", root.string()})
+            .out;
     return route.rfind("emulated\n", 0) == 0 || wow64 == "true\n";
 }
 

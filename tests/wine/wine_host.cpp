@@ -149,8 +149,10 @@ ProgramRun runChecker(const std::vector<std::string>& arguments, const std::stri
 ProgramRun runLinuxChecker(const std::vector<std::string>& arguments) {
     std::vector<std::string> command = {MENUPATCH_LINUX_CHECKER};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    return runToEnd(command, {}, kProgramSeconds);
+    return runOnLinux(command);
 }
+
+ProgramRun runOnLinux(const std::vector<std::string>& command) { return runToEnd(command, {}, kProgramSeconds); }
 
 unsigned linuxPidOf(const StayingHost& host) {
     return host.process.ended ? 0 : windowsProgramInGroup(host.process.pid, host.program);
