@@ -124,9 +124,9 @@ TEST(RunningGameUnderWine, ProgramsThatHoldThePlugInAreNotTheGame) {
 // mode alone), as the probe and the scripts' choice of Wine say.
 bool gameProcessIsWide() {
     const std::filesystem::path root = std::filesystem::path(MENUPATCH_WINE_PROBE).parent_path().parent_path();
-    const std::string route = runOnLinux({"bash", MENUPATCH_WINE_PROBE, "--route"}).out;
+    const std::string route = runOnLinux({"/bin/bash", MENUPATCH_WINE_PROBE, "--route"}).out;
     const std::string wow64 =
-        runOnLinux({"bash", "-c", "root=\"$1\"; source \"$1/scripts/wine-from.sh\" && echo \"$wow64\"", "-", root.string()})
+        runOnLinux({"/bin/bash", "-c", "root=\"$1\"; source \"$1/scripts/wine-from.sh\" && echo \"$wow64\"", "-", root.string()})
             .out;
     return route.rfind("emulated\n", 0) == 0 || wow64 == "true\n";
 }

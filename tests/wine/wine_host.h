@@ -72,7 +72,7 @@ ProgramRun runChecker(const std::vector<std::string>& arguments, const std::stri
 // menupatch-check for Linux, reading games under Wine from outside.
 ProgramRun runLinuxChecker(const std::vector<std::string>& arguments);
 
-// Any Linux command, with the same time limit as a Windows program's.
+// Any Linux program, named by its path (no PATH search), with the same time limit as a Windows program's.
 ProgramRun runOnLinux(const std::vector<std::string>& command);
 
 // The Linux process id of a staying host, as ps shows it; 0 when not found.
