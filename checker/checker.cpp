@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 
 #include "checker/decide/game_check.h"
@@ -83,6 +84,12 @@ bool parsePid(const std::string& text, unsigned* pid) {
     return *pid != 0;
 }
 
+bool isOption(const std::string& arg) {
+    constexpr const char* kOptions[] = {"--json", "--details", "--help", "-h", "/?", "--version",
+                                        "--settings", "--pid", "--process"};
+    return std::any_of(std::begin(kOptions), std::end(kOptions), [&arg](const char* option) { return arg == option; });
+}
+
 // False with the reason when the words do not make one request.
 bool parse(const std::vector<std::string>& args, Options* options, std::string* why) {
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -97,7 +104,8 @@ bool parse(const std::vector<std::string>& args, Options* options, std::string* 
         } else if (arg == "--version") {
             options->version = true;
         } else if (arg == "--settings" || arg == "--pid" || arg == "--process") {
-            if (!hasValue) {
+            // "--process --json": the value left out, not a process named --json.
+            if (!hasValue || isOption(args[i + 1])) {
                 *why = arg + " needs a value";
                 return false;
             }

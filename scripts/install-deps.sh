@@ -27,9 +27,11 @@ need /usr/lib/wine/wineserver64 wine64
 need /usr/include/nlohmann/json.hpp nlohmann-json3-dev
 need zip zip
 # The roots of other Wines (scripts/wine-root.sh) are made by mmdebstrap, the one
-# thing they put onto the machine.
+# thing they put onto the machine; only where such a Wine could run here.
+root_wine=""
 case "${MENUPATCH_WINE_FROM:-machine}" in
-  all|debian13|debian13-wow64) need mmdebstrap mmdebstrap ;;
+  all) root_wine=debian13-wow64 ;;
+  debian13|debian13-wow64) root_wine="$MENUPATCH_WINE_FROM" ;;
 esac
 need unzip unzip
 need clang-14 clang-14
@@ -42,8 +44,9 @@ need "$(ls /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a 2>
 # project's cache when the machine has none that will do (scripts/qemu-i386.sh).
 need /usr/share/keyrings/debian-archive-keyring.gpg debian-archive-keyring
 
-if [ ${#missing[@]} -ne 0 ]; then
-  sudo=""
+install_missing() {
+  [ ${#missing[@]} -ne 0 ] || return 0
+  local sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   echo "installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
@@ -52,7 +55,9 @@ if [ ${#missing[@]} -ne 0 ]; then
   esac
   $sudo apt-get update -qq
   $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+  missing=()
+}
+install_missing
 
 # Zydis' decoder, which menupatch-check measures code with: its sources, built into both checkers.
 bash "$(dirname "$0")/zydis.sh" fetch || { echo "menupatch-check cannot be built without Zydis' sources" >&2; exit 1; }
@@ -66,8 +71,15 @@ case "${MENUPATCH_WINE:-auto}" in
   *) /usr/lib/wine/wine --version >/dev/null 2>&1 </dev/null || bash "$(dirname "$0")/qemu-i386.sh" fetch || true ;;
 esac
 
-# Debian 13's Wine 10, and the same in WoW64 mode alone, in private roots under .cache/.
-case "${MENUPATCH_WINE_FROM:-machine}" in
-  all) bash "$(dirname "$0")/wine-root.sh" make debian13-wow64 ;;
-  debian13|debian13-wow64) bash "$(dirname "$0")/wine-root.sh" make "$MENUPATCH_WINE_FROM" ;;
-esac
+# Debian 13's Wine 10, and the same in WoW64 mode alone, in private roots under
+# .cache/ (the WoW64 one is hard links into the other): decided first, made only
+# where such a Wine could run (the kernel runs 32-bit code), else said why not.
+if [ -n "$root_wine" ]; then
+  if why=$(MENUPATCH_WINE_FROM="$root_wine" bash "$(dirname "$0")/wine-probe.sh" --root-needed); then
+    need mmdebstrap mmdebstrap
+    install_missing
+    bash "$(dirname "$0")/wine-root.sh" make "$root_wine"
+  else
+    echo "Debian 13's Wine: $(printf '%s' "$why" | tr '\n' ' ')"
+  fi
+fi

@@ -20,6 +20,10 @@
 #                             emulated), on a line of its own before the route's line
 #   wine-probe.sh --announce  the route's line, or the reason for going without, exit 0;
 #                             exit 2 as above
+#   wine-probe.sh --root-needed
+#                             for MENUPATCH_WINE_FROM naming a root: exit 0 where that
+#                             Wine could run here, so its root is worth making; 1 with
+#                             the reason where no route could (nothing is made to find out)
 #   wine-probe.sh --need WHAT WHY
 #                             for what has nothing to fall back to: exit 0 with Wine;
 #                             otherwise the reason and why WHAT cannot go on, on stderr, exit 1
@@ -67,6 +71,22 @@ runs_32_bit_code() {
   probe=$(bash "$root/scripts/qemu-i386.sh" probe 2>/dev/null) || return 0
   "$probe" >/dev/null 2>&1 </dev/null
   [ $? -ne 126 ]
+}
+
+# Why a root's Wine cannot run here whatever its root holds; empty where it may.
+# A root's Wine runs only natively: under QEMU's user mode, Debian 13's loader,
+# position-independent with no preloader, is loaded at 0x400000, where the game's
+# executable is based, and WoW64 runs 32-bit code inside its own 64-bit process.
+why_no_root_route() {
+  [ "$from" != machine ] || return 0
+  if [ "$mode" = emulated ]; then
+    echo "MENUPATCH_WINE=emulated: Debian 13's Wine in its root runs only natively (under QEMU's user mode its"
+    echo "loader would take 0x400000, the game's own base; WoW64 runs 32-bit code inside its 64-bit process)."
+  elif ! runs_32_bit_code; then
+    echo "This kernel does not run 32-bit x86 programs, and Debian 13's Wine in its root runs only natively"
+    echo "(under QEMU's user mode its loader would take 0x400000, the game's own base; WoW64 needs the"
+    echo "kernel's 32-bit mode): its root is not made here."
+  fi
 }
 
 # Why the loader does not start natively; empty when it does.
@@ -148,6 +168,12 @@ emulated_line() {
        "(qemu-i386 $version), registered for i386 programs only in a private namespace."
 }
 
+# Which Wine, in words, where its root may not be made yet to ask its version.
+which_wine_unmade() {
+  if [ "$from" = machine ]; then which_wine; return; fi
+  echo "Debian 13's Wine$($wow64 && echo " (in WoW64 mode alone)")"
+}
+
 # Sets route (native, emulated or empty) and line: the route's one line, or
 # one line of why Wine is not used followed by what stands in the way.
 decide() {
@@ -156,7 +182,12 @@ decide() {
     line="Wine: not used: MENUPATCH_WINE=off."
     return
   fi
-  local missing native="" emulated=""
+  local missing native="" emulated="" no_root
+  no_root=$(why_no_root_route)
+  if [ -n "$no_root" ]; then
+    line=$(printf 'Wine: not used: %s cannot run here.\n%s' "$(which_wine_unmade)" "$no_root")
+    return
+  fi
   if ! missing=$(installed); then
     line=$(printf 'Wine: not used: it is not installed here.\n%s' "$missing")
     return
@@ -206,6 +237,15 @@ case "$mode" in
     echo "MENUPATCH_WINE=${mode}: choose auto (the default), native, emulated, off or required" >&2
     exit 2 ;;
 esac
+
+if [ "${1:-}" = --root-needed ]; then
+  no_root=$(why_no_root_route)
+  [ -z "$no_root" ] && [ "$mode" != off ] && [ "$from" != machine ] && exit 0
+  [ "$mode" = off ] && no_root="MENUPATCH_WINE=off."
+  [ "$from" = machine ] && no_root="The machine's Wine needs no root."
+  echo "$no_root"
+  exit 1
+fi
 
 decide
 if [ -n "$route" ]; then

@@ -9,27 +9,11 @@ namespace {
 // A run of at least this many identical instructions is filler.
 constexpr std::uint32_t kFillerRun = 4;
 
-// A push or pop of a segment register: the one-byte 06, 07, 0E, 16, 17, 1E,
-// 1F and 0F A0, A1, A8, A9. Old code, yet the bytes of tables of small numbers,
-// which compilers put in code sections, are full of them: never odd.
-bool segmentPushOrPop(const ZydisDecodedInstruction& instruction) {
-    if (instruction.mnemonic != ZYDIS_MNEMONIC_PUSH && instruction.mnemonic != ZYDIS_MNEMONIC_POP) return false;
-    constexpr unsigned char kOneByte[] = {0x06, 0x07, 0x0E, 0x16, 0x17, 0x1E, 0x1F};
-    constexpr unsigned char kEscaped[] = {0xA0, 0xA1, 0xA8, 0xA9};
-    const auto in = [&instruction](const auto& opcodes) {
-        for (const unsigned char opcode : opcodes) {
-            if (instruction.opcode == opcode) return true;
-        }
-        return false;
-    };
-    return instruction.opcode_map == ZYDIS_OPCODE_MAP_DEFAULT ? in(kOneByte)
-                                                                : instruction.opcode_map == ZYDIS_OPCODE_MAP_0F && in(kEscaped);
-}
-
 // Instructions a compiler emits in no program of ours: they belong to kernels,
-// to 16-bit code and to hand-written tricks.
+// to 16-bit code and to hand-written tricks. A push or pop of a segment
+// register, which tables of small numbers in code sections are full of, is not
+// among them: Zydis files it under push and pop, not with the segment loads.
 bool neverCompiled(const ZydisDecodedInstruction& instruction) {
-    if (segmentPushOrPop(instruction)) return false;
     switch (instruction.meta.category) {
         case ZYDIS_CATEGORY_SYSTEM:
         case ZYDIS_CATEGORY_IO:

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "checker/find/beside.h"
+#include "checker/system/proc_file.h"
 #include "host/page_access.h"
 #include "text/text.h"
 
@@ -198,6 +199,8 @@ bool readWhereReadable(HostAddress address, unsigned char* out, std::uint32_t si
 
 std::string memoryRefusal(int error, bool anotherUsersProcess, bool root,
                           const std::string& ptraceScope) {
+    // Ended between the list and the read: Linux says so either way.
+    if (processHasEnded(error)) return "no process with that id is running";
     if (anotherUsersProcess && !root) {
         return "another user's process: run menupatch-check as that user, or with sudo";
     }

@@ -87,6 +87,7 @@ bool isWineLoader(const std::string& fileName);
 std::string windowsProgramOf(const std::string& cmdline, const std::string& executableName);
 
 // Why Linux refused to let us read a process's memory, from the error of the
-// read that failed (errno) and what else decides it.
+// read that failed (errno) and what else decides it; or that the process has
+// ended since it was listed.
 std::string memoryRefusal(int error, bool anotherUsersProcess, bool root,
                           const std::string& ptraceScope);

@@ -61,7 +61,6 @@ std::string ptraceScope() {
 // Why Linux would not let us read the process's memory, from the error of the
 // call that failed, taken before anything else can change errno.
 std::string refusal(unsigned pid, int error) {
-    if (processHasEnded(error)) return "no process with that id is running";
     struct stat owner {};
     const bool another =
         stat(("/proc/" + std::to_string(pid)).c_str(), &owner) == 0 && owner.st_uid != geteuid();

@@ -531,13 +531,16 @@ TEST_P(CheckerArguments, ExitStatusAndOneLine) {
         EXPECT_EQ(run.out, "");
         EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
         EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line";
-        // Asked for JSON, the reason comes as JSON, and nothing on standard error.
-        std::vector<std::string> args = c.args;
-        args.insert(args.begin(), "--json");
-        const CheckerRun json = check(args);
-        EXPECT_EQ(json.status, 2);
-        EXPECT_EQ(json.err, "");
-        EXPECT_NE(jsonReason(json.out).find(c.error), std::string::npos) << json.out;
+        // Asked for JSON, the reason comes as JSON, and nothing on standard
+        // error, wherever --json stands (before or after the words that fail).
+        for (const bool first : {true, false}) {
+            std::vector<std::string> args = c.args;
+            args.insert(first ? args.begin() : args.end(), "--json");
+            const CheckerRun json = check(args);
+            EXPECT_EQ(json.status, 2);
+            EXPECT_EQ(json.err, "");
+            EXPECT_NE(jsonReason(json.out).find(c.error), std::string::npos) << json.out;
+        }
     } else {
         EXPECT_NE(run.out.find("usage: menupatch-check"), std::string::npos);
     }

@@ -130,9 +130,26 @@ expect_text "probe, unknown setting" "$work/unknown" "choose auto (the default),
 # Which Wine: another one's root not made here is a reason to go without it,
 # said with what makes it; a name it does not know is an error. With the knob
 # at its default: a forced route (emulated, CI's run of it) makes the first an error too.
+# A root's Wine runs only natively: where the kernel runs no 32-bit code, its
+# root is not worth making, and that is the reason given, before any root is looked for.
+kernel_32=true
+probe_program=$(bash "$source_dir/scripts/qemu-i386.sh" probe 2>/dev/null) &&
+  { "$probe_program" >/dev/null 2>&1 </dev/null; [ $? -ne 126 ] || kernel_32=false; }
 MENUPATCH_WINE=auto MENUPATCH_WINE_FROM=debian13 MENUPATCH_CACHE="$work/empty-cache" bash "$probe" > "$work/no-root" 2>&1
 expect_status "probe, a root not made" 1 $?
-expect_text "probe, a root not made" "$work/no-root" "The root of debian13's Wine is not made"
+MENUPATCH_WINE=auto MENUPATCH_WINE_FROM=debian13 bash "$probe" --root-needed > "$work/root-needed" 2>&1
+root_needed=$?
+MENUPATCH_WINE=emulated MENUPATCH_WINE_FROM=debian13-wow64 bash "$probe" --root-needed > "$work/root-emulated" 2>&1
+expect_status "root needed, emulated" 1 $?
+expect_text "root needed, emulated" "$work/root-emulated" "runs only natively"
+if $kernel_32; then
+  expect_text "probe, a root not made" "$work/no-root" "The root of debian13's Wine is not made"
+  expect_status "root needed, 32-bit kernel" 0 $root_needed
+else
+  expect_text "probe, a root not made" "$work/no-root" "This kernel does not run 32-bit x86 programs"
+  expect_status "root needed, no 32-bit kernel" 1 $root_needed
+  expect_text "root needed, no 32-bit kernel" "$work/root-needed" "its root is not made here"
+fi
 MENUPATCH_WINE=auto MENUPATCH_WINE_FROM=debian99 bash "$probe" > "$work/unknown-wine" 2>&1
 expect_status "probe, unknown Wine" 2 $?
 expect_text "probe, unknown Wine" "$work/unknown-wine" "choose machine (the default), debian13, debian13-wow64 or all"

@@ -68,6 +68,18 @@ std::shared_ptr<PeImage> otherProgram() {
     return running(setup, false);
 }
 
+// A game's image as its file holds it before its wrapper has run: data, not
+// code, where the plug-in reads, and no signature.
+std::shared_ptr<PeImage> heldBack() {
+    GameSetup setup = build("A");
+    std::vector<unsigned char> file = gameExecutable(setup);
+    std::string why;
+    EXPECT_TRUE(wrapExecutable(&file, {}, &why)) << why;
+    const auto image = std::make_shared<PeImage>();
+    readPeImage(std::move(file), image.get());
+    return image;
+}
+
 using List = std::vector<FakeProcess>;
 
 // A process this user may not read, for `why`.
@@ -144,6 +156,16 @@ const ScanCase kScanCases[] = {
                      process(20, "game.exe", running(build("A"), true), true)};
      },
      0, {"20 yes"}, {}, 1, 0},
+    // The plug-in is loaded, but the process could not be read to its end (it
+    // ended meanwhile): what it is cannot be said, so it is not one the
+    // plug-in left alone.
+    {"PlugInLoadedButNotReadToTheEnd",
+     [] {
+         FakeProcess ended = process(41, "tool.exe", otherProgram(), true);
+         ended.failsAt = BuildC.flagDestSlot;
+         return List{ended};
+     },
+     2, {}, {}, 1, 0},
     {"TwoGames_OneNotInPlace",
      [] {
          return List{process(20, "game.exe", running(build("A"), true), true),
@@ -240,6 +262,11 @@ TEST_P(RunningGamesFound, WithNothingNamed) {
     } else {
         // Where games were found, the system's processes that may not be read are no news: the JSON keeps them.
         EXPECT_FALSE(text.says("Not read")) << text.out;
+        // A game whose changes are not in place is told what to do, without --details too.
+        const bool notInPlace = std::any_of(c.found.begin(), c.found.end(), [](const std::string& game) {
+            return game.substr(game.find(' ') + 1) == "no";
+        });
+        EXPECT_EQ(text.says("What to do"), notInPlace) << text.out;
     }
     // How many were looked at, last, where it is out of the way.
     const std::string last = std::to_string(c.lookedAt) +
@@ -276,6 +303,12 @@ TEST(RunningGamesFound, ByPidAProgramThatIsNotTheGame) {
          "Not laid out as any known build: process 11 (explorer.exe) is untouched by the plug-in, so its changes "
          "are not in place (the menu page is not writable game data).",
          false},
+        // Data, not code, where the plug-in reads: only a dragged file's own
+        // process may be still starting; of another, nothing says it is the game.
+        {"ProgramWithDataWhereTheGameHasCode", process(12, "viewer.exe", heldBack()),
+         "Not laid out as any known build: process 12 (viewer.exe) is untouched by the plug-in, so its changes "
+         "are not in place (the menu page is not writable game data).",
+         false},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -290,7 +323,30 @@ TEST(RunningGamesFound, ByPidAProgramThatIsNotTheGame) {
         EXPECT_FALSE(text.says("partly")) << text.out;
         EXPECT_TRUE(json.says(fact("check", "menu_rows"))) << json.out;
         EXPECT_TRUE(json.says(fact("plugin_loaded", c.process.pluginLoaded))) << json.out;
+        // The text names no build: nor does the JSON.
+        EXPECT_TRUE(json.says(fact("build", nullptr))) << json.out;
+        EXPECT_TRUE(json.says(fact("still_starting", false))) << json.out;
     }
+    // By name, the same.
+    const Processes viewer = table({process(12, "viewer.exe", heldBack())});
+    EXPECT_EQ(check({"--process", "viewer.exe"}, {}, viewer).firstLine().rfind("Not laid out as any known build", 0), 0u);
+}
+
+// More refusals of one reason than are named: the rest counted.
+TEST(RunningGamesFound, ManyRefusalsOfOneReason) {
+    List list;
+    for (unsigned pid = 1; pid <= 7; ++pid) {
+        list.push_back(refused(pid, ("p" + std::to_string(pid) + ".exe").c_str(), "another user's process"));
+    }
+    list.push_back(refused(9, "q.exe", "its memory cannot be read"));
+    const CheckerRun text = check({}, {}, table(list));
+    EXPECT_EQ(text.status, 2);
+    EXPECT_EQ(text.firstLine(), "No running game found among the processes this user may read: 8 more could not be read.");
+    EXPECT_NE(unwrapped(text.out).find("Not read     p1.exe (process 1), p2.exe (process 2), p3.exe (process 3), "
+                                       "p4.exe (process 4), p5.exe (process 5) and 2 more: another user's process. "
+                                       "q.exe (process 9): its memory cannot be read."),
+              std::string::npos)
+        << text.out;
 }
 
 std::vector<unsigned char> wrapped(const char* name) {
@@ -308,6 +364,8 @@ TEST(RunningGamesFound, ForADraggedFile) {
     const std::string plain = temp.make("plain") + "/game.exe";
     writeFile(hidden, wrapped("A"));
     writeFile(plain, gameExecutable(build("A")));
+    const std::string hiddenC = temp.make("c") + "/game.exe";
+    writeFile(hiddenC, wrapped("C"));
     FakeProcess ended = process(20, "game.exe", running(build("A"), true), true, hidden);
     ended.failsAt = kProbeA;
     FakeProcess plainEnded = ended;
@@ -345,6 +403,15 @@ TEST(RunningGamesFound, ForADraggedFile) {
          "Build A, process 20 (GAME.EXE): the plug-in's changes are not in place (the game's own "
          "rows are there).",
          "\nThe file\nExecutable   " + hidden,
+         {"20 no"}},
+        // Build C has no signature, and without the plug-in nothing else
+        // marks it: its code is there, so it is running, not starting.
+        {"HiddenBuildC_ItsGameWithoutThePlugIn",
+         hiddenC,
+         {process(20, "game.exe", running(build("C"), false), false, hiddenC)},
+         1,
+         "Build C, process 20 (game.exe): the plug-in's changes are not in place (the game's own rows are there).",
+         "Answered by  the running game, process 20",
          {"20 no"}},
         // Of the same name, but another install: not the file's game.
         {"HiddenFile_AnotherInstallRuns",
@@ -420,7 +487,7 @@ TEST(RunningGamesFound, ForADraggedFile) {
         JsonValue report;
         ASSERT_TRUE(parseJson(json.out, &report)) << json.out;
         // The file's own facts stay the file's; the running game's have a field of their own.
-        EXPECT_EQ(report["check"].text, c.file == hidden ? "hidden" : "fit");
+        EXPECT_EQ(report["check"].text, c.file == plain ? "fit" : "hidden");
         const auto refusals = std::count_if(c.processes.begin(), c.processes.end(),
                                             [](const FakeProcess& p) { return p.image == nullptr && p.openFails.empty(); });
         EXPECT_EQ(report["running_not_read"].items.size(), static_cast<std::size_t>(refusals));

@@ -261,6 +261,22 @@ TEST(ProcessMaps, AGameThatEndsDuringTheCheckHasEnded) {
     closeGameView();
 }
 
+// One file mapped as a module and as data in one process (a mod tool that
+// loaded the plug-in and also reads it): loaded, whichever the kernel lists last.
+TEST(ProcessMaps, AModuleMappedAsDataTooIsStillLoaded) {
+    const std::string module = "10000000-10001000 r--p 00000000 fe:00 12 /games/menupatch.dll\n";
+    const std::string data = "50000000-50001000 r--s 00000000 fe:00 12 /games/menupatch.dll\n";
+    for (const std::string& maps : {module + data, data + module}) {
+        SCOPED_TRACE(maps);
+        const std::vector<MappedFile> files = mappedFiles(maps);
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_TRUE(files[0].image);
+        EXPECT_EQ(files[0].first, 0x10000000u);
+        EXPECT_TRUE(mapsHoldModuleNamed(maps, "menupatch.dll"));
+    }
+    EXPECT_FALSE(mapsHoldModuleNamed(data + data, "menupatch.dll"));
+}
+
 struct RefusalCase {
     const char* name;
     int error;
@@ -280,6 +296,9 @@ TEST(ProcessRefusals, TheCauseOfTheReadThatFailed) {
         {"Yama3_EvenRoot", EPERM, false, true, "3", "kernel.yama.ptrace_scope is 3, which only a restart lifts"},
         {"NoYama", EPERM, false, false, "", "its memory cannot be read (Operation not permitted)"},
         {"YamaOff", EIO, false, false, "0", "its memory cannot be read (Input/output error)"},
+        // Ended between the list and the read: its /proc folder gone, or its memory no more.
+        {"EndedFolderGone", ENOENT, false, false, "1", "no process with that id is running"},
+        {"EndedMemoryGone", ESRCH, true, false, "3", "no process with that id is running"},
     };
     for (const RefusalCase& c : kCases) {
         const std::string words = memoryRefusal(c.error, c.anotherUser, c.root, c.scope);

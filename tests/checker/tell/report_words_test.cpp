@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -168,11 +169,17 @@ TEST(ReportWords, EachCheckerSpeaksForItsPlatform) {
 // The answer first, for the file the player meant: the plug-in, or a folder.
 TEST(ReportWords, ThePlugInAndAFolderDraggedForTheGame) {
     const Scene scene;
-    const CheckerRun plugin = check({scene.temp.path + "/My Game/menupatch.dll"});
-    EXPECT_EQ(plugin.status, 1);
-    EXPECT_EQ(plugin.firstLine(),
-              "This is menupatch.dll, the plug-in, not the game: drag the game's executable instead onto "
-              "menupatch-check.");
+    // Windows and Wine load it in any case of its name.
+    const std::string otherCase = scene.temp.make("Mods") + "/MenuPatch.DLL";
+    std::filesystem::copy_file(scene.temp.path + "/My Game/menupatch.dll", otherCase);
+    for (const std::string& dll : {scene.temp.path + "/My Game/menupatch.dll", otherCase}) {
+        SCOPED_TRACE(dll);
+        const CheckerRun plugin = check({dll});
+        EXPECT_EQ(plugin.status, 1);
+        EXPECT_EQ(plugin.firstLine(),
+                  "This is menupatch.dll, the plug-in, not the game: drag the game's executable instead onto "
+                  "menupatch-check.");
+    }
     const CheckerRun folder = check({scene.temp.path + "/My Game"});
     EXPECT_EQ(folder.status, 2);
     EXPECT_EQ(folder.firstLine(), "This is a folder: game.exe in it is build A: drag that one onto menupatch-check.");
