@@ -29,7 +29,8 @@ constexpr int kDoesNotApply = 1;
 constexpr int kCannotTell = 2;
 
 constexpr char kUsage[] =
-    "usage: menupatch-check [--settings PATH] [--json] [--details] GAME.EXE|SHORTCUT.lnk\n"
+    "usage: menupatch-check [--settings PATH] [--json] [--details] GAME.EXE\n"
+    "       menupatch-check [--settings PATH] [--json] [--details] SHORTCUT.lnk\n"
     "       menupatch-check [--json] [--details] --pid PID\n"
     "       menupatch-check [--json] [--details] --process NAME.exe\n"
     "       menupatch-check [--json] [--details]\n"
@@ -48,6 +49,7 @@ constexpr char kUsage[] =
 
 struct Options {
     Speech speech = Speech::Windows;
+    std::string program;  // the checker as a command reaches it
     std::string game;
     std::string settings;
     bool json = false;
@@ -60,16 +62,47 @@ struct Options {
 
 namespace fs = std::filesystem;
 
-Telling telling(const Options& options) { return {options.speech, options.details}; }
+Telling telling(const Options& options) {
+    return {options.speech, options.details, options.program, options.settings};
+}
 
-// Why it cannot tell: one line on standard error, whatever the names in it
-// hold; with --json, as JSON on standard output, as every answer is.
+// A message on standard error: a sentence, wrapped to the console as every
+// answer is; a command in it (on a line of its own) ends it as it stands.
+std::string errorMessage(const std::string& text) {
+    const bool ended = !text.empty() && (text.back() == '.' || text.back() == '\n');
+    return keptWhole(wrapLines(paragraph("menupatch-check: " + text + (ended ? "" : "."))));
+}
+
+// A reason as a message shows it: whatever the names in it hold, no line breaks
+// a line or the terminal but a command's own, and a name kept whole stays so.
+std::string shownReason(const std::string& why) {
+    std::string shown;
+    for (std::size_t at = 0; at < why.size();) {
+        const std::size_t end = std::min(why.find('\n', at), why.size());
+        const std::string line = why.substr(at, end - at);
+        if (!line.empty() && line[0] == kCommandMark) {
+            shown += line;
+        } else {
+            for (std::size_t from = 0; from <= line.size();) {
+                const std::size_t space = std::min(line.find(kSpaceInName, from), line.size());
+                shown += shownName(line.substr(from, space - from)) + (space < line.size() ? std::string(1, kSpaceInName) : "");
+                from = space + 1;
+            }
+        }
+        shown += end < why.size() ? "\n" : "";
+        at = end + 1;
+    }
+    return shown;
+}
+
+// Why it cannot tell, whatever the names in it hold; with --json, as JSON on
+// standard output, as every answer is.
 int cannotTell(const Options& options, std::string* out, std::string* err, const std::string& what,
-               const std::string& why) {
+               const std::string& why, const ProcessPaths& processes = {}) {
     if (options.json) {
-        *out += cannotTellJson(what, why);
+        *out += cannotTellJson(what, why, processes);
     } else {
-        *err += "menupatch-check: " + shownName(what + ": " + why) + "\n";
+        *err += errorMessage(named(what) + ": " + shownReason(why));
     }
     return kCannotTell;
 }
@@ -190,14 +223,14 @@ bool settingsNameInFolder(const std::string& folder, std::string* name, std::str
 
 // A dragged shortcut stands for the file it names: the game's path, or false
 // with the reason (an internet shortcut names no file).
-bool followShortcut(const std::string& shortcut, const std::vector<unsigned char>& bytes, std::string* game,
-                    std::string* why) {
+bool followShortcut(const std::string& shortcut, const std::vector<unsigned char>& bytes, const Telling& how,
+                    std::string* game, std::string* why) {
     if (shortcutKind(bytes) == ShortcutKind::InternetShortcut) {
         const std::string url = internetShortcutUrl(bytes);
         *why = "an internet shortcut" + (url.empty() ? std::string() : " (" + url + ")") +
                ", which starts the game through its store or launcher and names no file. Check the game's own "
-               "executable: in its launcher, open the game's folder (in Steam: Manage, Browse local files) "
-               "and drag the .exe from there";
+               "executable: in its launcher, open the game's folder (in Steam: Manage, Browse local files), "
+               "then " + checkAFile(how, "the .exe there");
         return false;
     }
     const ShellLinkTarget target = readShellLink(bytes, fromSystemCodePage);
@@ -286,7 +319,9 @@ int checkFile(const Options& options, const VirtualStore& store, const Processes
     if (!readWholeFile(game, &bytes, &why)) return cannotTell(options, out, err, game, why);
     if (shortcutKind(bytes) != ShortcutKind::None) {
         shortcut = game;
-        if (!followShortcut(shortcut, bytes, &game, &why)) return cannotTell(options, out, err, shortcut, why);
+        if (!followShortcut(shortcut, bytes, telling(options), &game, &why)) {
+            return cannotTell(options, out, err, shortcut, why);
+        }
         // One step only: a shortcut to a shortcut is not the game.
         if (!readWholeFile(game, &bytes, &why)) return cannotTell(options, out, err, shortcut + " -> " + game, why);
         if (shortcutKind(bytes) != ShortcutKind::None) {
@@ -302,7 +337,7 @@ int checkFile(const Options& options, const VirtualStore& store, const Processes
         // A 64-bit launcher beside the 32-bit game, say: not the game, as a 32-bit one is not.
         FileCheck check;
         if (settingsFor(game, options, true, store, &settings, &where, &why)) lookBeside(game, settings, &check);
-        if (!gameBeside(check)) return cannotTell(options, out, err, what, reading.why + besideLine(check, options.speech));
+        if (!gameBeside(check)) return cannotTell(options, out, err, what, reading.why + besideLine(check, telling(options)));
         *out += options.json ? notTheGameJson(game, reading.why, check)
                              : notTheGameReport(game, reading.why, check, telling(options));
         return kDoesNotApply;
@@ -311,7 +346,10 @@ int checkFile(const Options& options, const VirtualStore& store, const Processes
 
     // The plug-in itself, dragged for the game.
     if (sameFileName(textOf(pathOf(game).filename()), kPluginFileName)) {
-        *out += options.json ? pluginFileJson(game) : pluginFileReport(game, telling(options));
+        // Dragged from the game's folder, most likely: the game beside it named.
+        FileCheck beside;
+        if (settingsFor(game, options, true, store, &settings, &where, &why)) lookBeside(game, settings, &beside);
+        *out += options.json ? pluginFileJson(game, beside) : pluginFileReport(game, beside, telling(options));
         return kDoesNotApply;
     }
     const bool virtualised = !manifestRequestsExecutionLevel(imageManifest(image));
@@ -344,15 +382,27 @@ int checkProcess(const Options& options, const Processes& processes, std::string
         }
         if (found.empty()) return cannotTell(options, out, err, options.processName, "no running process has that name");
         if (found.size() > 1) {
+            // Two installs of the game, say: told apart by where each runs from.
             std::sort(found.begin(), found.end(),
                       [](const RunningProcess& a, const RunningProcess& b) { return a.pid < b.pid; });
-            std::string pids;
+            ProcessPaths paths;
+            std::string list;
             for (const RunningProcess& process : found) {
-                pids += (pids.empty() ? "" : ", ") + std::to_string(process.pid);
+                GameSource source;
+                std::string name;
+                std::string path;
+                if (processes.open(process.pid, &source, &name, &why)) {
+                    path = processes.path ? processes.path() : std::string();
+                    processes.close();
+                }
+                paths.push_back({process.pid, path});
+                list += "\nprocess " + std::to_string(process.pid) + ": " +
+                        (path.empty() ? "its path cannot be read" : named(path));
             }
             return cannotTell(options, out, err, options.processName,
-                              std::to_string(found.size()) + " running processes have that name (pids " +
-                                  pids + "); choose one with --pid");
+                              std::to_string(found.size()) + " running processes have that name; choose one "
+                              "with --pid:" + list,
+                              paths);
         }
         pid = found.front().pid;
     }
@@ -382,16 +432,17 @@ int checkRunningGames(const Options& options, const Processes& processes, std::s
 }  // namespace
 
 int runChecker(const std::vector<std::string>& args, const VirtualStore& store, const Processes& processes,
-               std::string* out, std::string* err, Speech speech) {
+               std::string* out, std::string* err, Speech speech, const std::string& program) {
     Options options;
     options.speech = speech;
+    options.program = program;
     std::string why;
     if (!parse(args, &options, &why)) {
         // Asked for JSON, it gets JSON, whatever else went wrong.
         if (std::find(args.begin(), args.end(), "--json") != args.end()) {
             *out += cannotTellJson("", why);
         } else {
-            *err += "menupatch-check: " + why + " (--help tells how)\n";
+            *err += errorMessage(shownReason(why) + ". --help tells how.");
         }
         return kCannotTell;
     }
@@ -410,4 +461,11 @@ int runChecker(const std::vector<std::string>& args, const VirtualStore& store, 
     // Every report wrapped to the console's width, then the names' spaces spaces again.
     *out += options.json ? said : keptWhole(wrapLines(said));
     return status;
+}
+
+std::string programAsTyped(const std::string& argv0, const std::string& fullPath, const std::string& currentFolder) {
+    std::error_code error;
+    const bool namesAFolder = argv0.find_first_of("/\\") != std::string::npos;
+    const bool inCurrentFolder = fs::equivalent(pathOf(fullPath).parent_path(), pathOf(currentFolder), error);
+    return !argv0.empty() && !namesAFolder && !inCurrentFolder ? argv0 : fullPath;
 }

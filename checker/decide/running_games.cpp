@@ -49,6 +49,7 @@ RunningGame checkOpenProcess(const Processes& processes, unsigned pid, const std
     game.pid = pid;
     game.name = name;
     game.pluginLoaded = processes.hasPlugin();
+    game.path = processes.path ? processes.path() : std::string();
     game.check = checkRunningGame(source);
     if (game.check.failed) {
         game.problem = processes.readProblem() + (game.check.readPlace.empty() ? "" : " (" + game.check.readPlace + ")");

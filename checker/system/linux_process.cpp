@@ -125,16 +125,21 @@ bool mapsHoldModuleNamed(const std::string& text, const std::string& fileName) {
     return false;
 }
 
-std::string programOfMaps(const std::string& text, const std::string& commandLineName) {
+std::string programPathOfMaps(const std::string& text, const std::string& commandLineName) {
     const std::vector<MappedFile> files = mappedFiles(text);
     const MappedFile* lowest = nullptr;
     for (const MappedFile& file : files) {
         const std::string name = fileNameOf(file.path);
         if (!file.image || !namedAsExecutable(name)) continue;
-        if (sameFileName(name, commandLineName)) return name;
+        if (sameFileName(name, commandLineName)) return file.path;
         if (lowest == nullptr || file.first < lowest->first) lowest = &file;
     }
-    return lowest != nullptr ? fileNameOf(lowest->path) : commandLineName;
+    return lowest != nullptr ? lowest->path : "";
+}
+
+std::string programOfMaps(const std::string& text, const std::string& commandLineName) {
+    const std::string path = programPathOfMaps(text, commandLineName);
+    return path.empty() ? commandLineName : fileNameOf(path);
 }
 
 HostRegion mappedRegion(const std::vector<Mapping>& mappings, HostAddress address) {

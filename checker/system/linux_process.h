@@ -62,6 +62,8 @@ bool mapsHoldModuleNamed(const std::string& text, const std::string& fileName);
 // lowest. Before Wine has mapped any (a process just started), the name its
 // command line gives (windowsProgramOf).
 std::string programOfMaps(const std::string& text, const std::string& commandLineName);
+// The path of that file as the maps show it; empty where no executable is mapped yet.
+std::string programPathOfMaps(const std::string& text, const std::string& commandLineName);
 
 // As VirtualQuery answers: from the page asked about to the first page whose
 // protection or state differs; outside every mapping, not committed.

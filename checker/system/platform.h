@@ -41,6 +41,9 @@ bool listProcesses(std::vector<RunningProcess>* all, std::string* why);
 // same name: two installs of the game may run).
 bool openProcessHasPlugin();
 bool openProcessRuns(const std::string& executable);
+// Of the open process: its executable's full path as the player's system shows
+// it, a path the player can open; empty where the system cannot say.
+std::string openProcessPath();
 
 // The running processes as the checker sees them: the system's, or a test's.
 // One is open at a time.
@@ -52,6 +55,7 @@ struct Processes {
     std::function<bool()> hasPlugin;
     std::function<bool(const std::string&)> runs;
     std::function<void()> close;
+    std::function<std::string()> path;
 };
 
 Processes systemProcesses();

@@ -32,6 +32,7 @@ namespace {
 int gMemory = -1;
 unsigned gPid = 0;
 std::string gMaps;  // the open process's /proc/PID/maps, as read when it was opened
+std::string gProgram;  // the open process's program, as its command line names it
 std::vector<Mapping> gMappings;
 std::string gReadProblem;
 bool gOpenRefused = false;
@@ -104,8 +105,12 @@ Shown programShown(const std::string& executableName, bool hidden, int mapsError
 
 // The program a process runs, by the executable Wine maps; before it has, and
 // where the maps may not be read, by its command line.
+std::string programOfCommandLine(unsigned pid, const std::string& executableName) {
+    return windowsProgramOf(readText("/proc/" + std::to_string(pid) + "/cmdline"), executableName);
+}
+
 std::string programOfProcess(unsigned pid, const std::string& executableName, const std::string& maps) {
-    return programOfMaps(maps, windowsProgramOf(readText("/proc/" + std::to_string(pid) + "/cmdline"), executableName));
+    return programOfMaps(maps, programOfCommandLine(pid, executableName));
 }
 
 }  // namespace
@@ -162,7 +167,8 @@ bool openGameProcess(unsigned pid, GameSource* source, std::string* name, std::s
         closeGameProcess();
         return false;
     }
-    *name = programOfProcess(pid, executable, gMaps);
+    gProgram = programOfCommandLine(pid, executable);
+    *name = programOfMaps(gMaps, gProgram);
     *source = {processRegion, readProcess};
     return true;
 }
@@ -172,6 +178,7 @@ void closeGameProcess() {
     gMemory = -1;
     gPid = 0;
     gMaps.clear();
+    gProgram.clear();
     gMappings.clear();
 }
 
@@ -232,9 +239,22 @@ bool openProcessRuns(const std::string& executable) {
     return false;
 }
 
+std::string openProcessPath() {
+    // The file Wine maps for the program. Seen through the process's own root,
+    // it is the player's file at the path Linux shows, unless the process sees
+    // another world (a container's): then only its root leads there.
+    namespace fs = std::filesystem;
+    const std::string shown = programPathOfMaps(gMaps, gProgram);
+    if (shown.empty()) return "";
+    const std::string processRoot = "/proc/" + std::to_string(gPid) + "/root";
+    std::error_code error;
+    const std::string seen = processRoot + pathFromItsRoot(shown, fs::read_symlink(processRoot, error).string());
+    return fs::equivalent(pathOf(seen), pathOf(shown), error) ? shown : seen;
+}
+
 Processes systemProcesses() {
-    return {listProcesses, openGameProcess,      processOpenRefused, processReadProblem,
-            openProcessHasPlugin, openProcessRuns, closeGameProcess};
+    return {listProcesses,        openGameProcess, processOpenRefused, processReadProblem,
+            openProcessHasPlugin, openProcessRuns, closeGameProcess,   openProcessPath};
 }
 
 std::FILE* openToRead(const std::string& path) { return std::fopen(path.c_str(), "rb"); }

@@ -164,18 +164,23 @@ bool openProcessHasPlugin() {
     return false;
 }
 
-bool openProcessRuns(const std::string& executable) {
+std::string openProcessPath() {
     // A path may be longer than MAX_PATH; 32767 units is the most Windows has.
     std::wstring path(32768, L'\0');
     DWORD size = static_cast<DWORD>(path.size());
-    if (!QueryFullProcessImageNameW(gProcess, 0, &path[0], &size)) return false;
+    if (!QueryFullProcessImageNameW(gProcess, 0, &path[0], &size)) return "";
+    return utf8(path.c_str(), static_cast<int>(size));
+}
+
+bool openProcessRuns(const std::string& executable) {
+    const std::string path = openProcessPath();
     std::error_code error;
-    return std::filesystem::equivalent(pathOf(utf8(path.c_str(), static_cast<int>(size))), pathOf(executable), error);
+    return !path.empty() && std::filesystem::equivalent(pathOf(path), pathOf(executable), error);
 }
 
 Processes systemProcesses() {
-    return {listProcesses, openGameProcess,      processOpenRefused, processReadProblem,
-            openProcessHasPlugin, openProcessRuns, closeGameProcess};
+    return {listProcesses,        openGameProcess, processOpenRefused, processReadProblem,
+            openProcessHasPlugin, openProcessRuns, closeGameProcess,   openProcessPath};
 }
 
 std::FILE* openToRead(const std::string& path) { return _wfopen(wide(path).c_str(), L"rb"); }

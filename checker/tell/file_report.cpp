@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "checker/find/paths.h"
+#include "checker/tell/command.h"
 #include "checker/tell/running_report.h"
 #include "checker/tell/words.h"
 #include "plugin/menu_row.h"
@@ -228,9 +229,14 @@ std::string imageLine(const PeImage& image) {
 
 std::string fileNameOf(const std::string& path) { return named(textOf(pathOf(path).filename())); }
 
+// Another executable named for the game: dragged on Windows, a command on Linux.
+std::string checkThatOne(const Telling& how, const std::string& path) {
+    return how.speech == Speech::Windows ? "drag that one onto menupatch-check." : "check that one:" + fileCommand(how, path);
+}
+
 
 // Each executable beside it that the plug-in applies to, or that hides its code, in words.
-std::vector<std::string> besideWords(const FileCheck& check, Speech speech) {
+std::vector<std::string> besideWords(const FileCheck& check, const Telling& how) {
     std::vector<std::string> lines;
     for (const BesideGame& game : check.beside) {
         const std::string name = fileNameOf(game.path);
@@ -239,15 +245,15 @@ std::vector<std::string> besideWords(const FileCheck& check, Speech speech) {
                             ": the plug-in will apply to it");
         } else {
             lines.push_back(name + " beside it cannot be told from its file (" + game.hiddenWhy + "): " +
-                            checkTheRunningGame(speech));
+                            checkTheRunningGame(how));
         }
     }
     return lines;
 }
 
-std::string besideReport(const FileCheck& check, Speech speech) {
+std::string besideReport(const FileCheck& check, const Telling& how) {
     if (!check.besideLooked) return "";
-    std::vector<std::string> lines = besideWords(check, speech);
+    std::vector<std::string> lines = besideWords(check, how);
     if (lines.empty()) {
         if (check.besideRead == 0) return "";
         lines.push_back("none of the " + std::to_string(check.besideRead) +
@@ -264,22 +270,21 @@ std::string besideReport(const FileCheck& check, Speech speech) {
 
 // The first line for a file that is not the game where one stands beside it
 // (a launcher): the game named, with what to do.
-std::string notTheGameLine(const FileCheck& check, Speech speech) {
+std::string notTheGameLine(const FileCheck& check, const Telling& how, const std::string& what = "This is not the game") {
     std::vector<const BesideGame*> games;
     for (const BesideGame& game : check.beside) {
         if (game.build != nullptr) games.push_back(&game);
     }
     if (games.size() == 1) {
         const std::string name = fileNameOf(games.front()->path);
-        return "This is not the game: " + name + " beside it is build " + buildName(*games.front()->build) +
-               ": " + (speech == Speech::Windows ? "drag that one onto menupatch-check." : "check that one: " +
-                                                                                             checkTheFile(speech, named(games.front()->path)) + ".");
+        return what + ": " + name + " beside it is build " + buildName(*games.front()->build) + ": " +
+               checkThatOne(how, games.front()->path);
     }
     std::string names;
     for (const BesideGame* game : games) {
         names += (names.empty() ? "" : ", ") + fileNameOf(game->path) + " (build " + buildName(*game->build) + ")";
     }
-    return "This is not the game: " + std::to_string(games.size()) + " executables beside it are: " + names + ".";
+    return what + ": " + std::to_string(games.size()) + " executables beside it are: " + names + ".";
 }
 
 std::string executableLines(const std::string& path, const FileCheck& check) {
@@ -306,11 +311,11 @@ std::string hiddenReport(const std::string& path, const PeImage& image, const Fi
     out += field("What to do",
                  "Start the game with menupatch.dll in its folder. While it runs, " +
                      (how.speech == Speech::Windows
-                          ? "drag this file onto menupatch-check again, or double-click menupatch-check"
-                          : "run " + named("./menupatch-check") + " " + named(path) + " again, or " +
-                                named("./menupatch-check") + " with nothing named") +
-                     ": that reads the game as it runs.");
-    return out + besideReport(check, how.speech);
+                          ? "drag this file onto menupatch-check again, or double-click menupatch-check: that "
+                            "reads the game as it runs."
+                          : "check this file again, which then reads the game as it runs:" +
+                                fileCommand(how, path) + "or look at every running game:" + runningCommand(how)));
+    return out + besideReport(check, how);
 }
 
 // The file cannot tell, and the game runs from it: its answer first, then why
@@ -343,10 +348,9 @@ std::string runningLines(const std::vector<RunningGame>& running) {
 }
 
 // What the plug-in will change, every place and row: the details.
-std::string changesDetails(const PeImage& image, const FileCheck& check) {
+std::string changesDetails(const FileCheck& check) {
     const HostProfile& b = *check.build;
-    std::string out = imageLine(image);
-    out += field("Build", buildLine(check));
+    std::string out = field("Build", buildLine(check));
     out += field("Checked",
                  "the slots at " + hex(b.pageSlot) + " and " + hex(b.flagSourceSlot) +
                      " can be read, the operand at " + hex(b.flagDestSlot) +
@@ -368,7 +372,8 @@ std::string changesDetails(const PeImage& image, const FileCheck& check) {
 }
 
 // The verdict read from the file; what the plug-in will change, or why not.
-std::string toldReport(const std::string& path, const PeImage& image, const FileCheck& check, const Telling& how) {
+std::string toldReport(const std::string& path, const PeImage& image, const FileCheck& check,
+                       const std::vector<RunningGame>& running, const Telling& how) {
     const std::string verdict =
         check.check == HostCheck::Fit
             ? std::string("Build ") + buildName(*check.build) + ": the plug-in will apply."
@@ -376,8 +381,9 @@ std::string toldReport(const std::string& path, const PeImage& image, const File
                   reasonOf(check.check) + ").";
     // A launcher dragged instead of the game: the game beside it comes first.
     const bool launcher = check.check != HostCheck::Fit && !check.signature && gameBeside(check);
-    std::string out = paragraph(launcher ? notTheGameLine(check, how.speech) : verdict) + "\n";
+    std::string out = paragraph(launcher ? notTheGameLine(check, how) : verdict) + "\n";
     out += executableLines(path, check);
+    if (how.details && check.check == HostCheck::Fit) out += imageLine(image);
     if (launcher) out += field("", "none of the builds: " + std::string(reasonOf(check.check)));
     const std::string source = settingsSourceWords(check.settingsChoice);
     if (check.check != HostCheck::Fit) {
@@ -392,7 +398,7 @@ std::string toldReport(const std::string& path, const PeImage& image, const File
                          "been changed since (by an update or another patch). With one of the known builds the "
                          "plug-in applies.");
         }
-        out += besideReport(check, how.speech);
+        out += besideReport(check, how);
         if (how.details && !check.rowsBefore.empty()) {
             out += textf("\nMenu page at %s, rows from +%u, as the executable has them:\n\n",
                          hex(check.pageBase).c_str(), kRowBlockOffset);
@@ -405,15 +411,22 @@ std::string toldReport(const std::string& path, const PeImage& image, const File
     if (check.canMove) {
         out += field("Warning",
                      "Windows may load this copy of the game at another address than the plug-in expects. If "
-                     "the menu does not change, " + checkTheRunningGame(how.speech) + ": it says whether the "
-                     "changes are in place.");
+                     "the menu does not change, check the running game, which says whether the changes are in "
+                     "place: " + checkTheRunningGame(how));
     }
-    if (how.details) return out + changesDetails(image, check);
-    out += field("What to do",
-                 "Put menupatch.dll in the game's folder, beside " + fileNameOf(path) + ", and start the game. "
-                 "Every place it changes: " +
-                     (how.speech == Speech::Windows ? "from a prompt, " + named("menupatch-check --details ") + fileNameOf(path)
-                                                    : named("./menupatch-check --details") + " " + named(path)) + ".");
+    if (how.details) return out + changesDetails(check);
+    // Every place it changes: this check again, with the details.
+    const std::string details =
+        std::string(how.speech == Speech::Windows ? "Every place it changes, from a command prompt:"
+                                                  : "Every place it changes:") +
+        fileCommand(Telling{how.speech, true, how.program, how.settings}, path);
+    const bool inPlace = std::any_of(running.begin(), running.end(), [](const RunningGame& game) {
+        return game.problem.empty() && game.check.layout == HostCheck::Fit && game.check.applied == Applied::Yes;
+    });
+    out += field("What to do", inPlace ? "Nothing: the game runs from this file with the plug-in's changes in "
+                                         "place. " + details
+                                       : "Put menupatch.dll in the game's folder, beside " + fileNameOf(path) +
+                                             ", and start the game. " + details);
     return out;
 }
 
@@ -425,14 +438,19 @@ bool gameBeside(const FileCheck& check) {
 
 std::string notTheGameReport(const std::string& path, const std::string& why, const FileCheck& check,
                              const Telling& how) {
-    return paragraph(notTheGameLine(check, how.speech)) + "\n" + field("Executable", named(path)) + field("", why) +
-           besideReport(check, how.speech);
+    return paragraph(notTheGameLine(check, how)) + "\n" + field("Executable", named(path)) + field("", why) +
+           besideReport(check, how);
 }
 
-std::string pluginFileReport(const std::string& path, const Telling& how) {
-    return paragraph("This is menupatch.dll, the plug-in, not the game: " +
-                     checkAFile(how.speech, "the game's executable instead") + ".") +
-           "\n" + field("Executable", named(path)) +
+std::string pluginFileReport(const std::string& path, const FileCheck& beside, const Telling& how) {
+    const std::string what = "This is menupatch.dll, the plug-in, not the game";
+    // In the game's folder already: the game beside it is named, and nothing is to be moved.
+    if (gameBeside(beside)) {
+        return paragraph(notTheGameLine(beside, how, what)) + "\n" + field("Executable", named(path)) +
+               besideReport(beside, how);
+    }
+    return paragraph(what + ": " + checkAFile(how, "the game's executable instead")) + "\n" +
+           field("Executable", named(path)) +
            field("What to do", "Put menupatch.dll in the game's folder, beside the game's executable.");
 }
 
@@ -443,8 +461,7 @@ std::string folderReport(const std::string& folder, const FileCheck& check, cons
         first = "This is a folder: " + fileNameOf(game.path) + " in it " +
                 (game.build != nullptr ? "is build " + std::string(buildName(*game.build))
                                        : "may be the game, but its file cannot tell (" + game.hiddenWhy + ")") +
-                ": " + (how.speech == Speech::Windows ? "drag that one onto menupatch-check."
-                                                      : checkTheFile(how.speech, named(game.path)) + ".");
+                ": " + checkThatOne(how, game.path);
     } else {
         first = "This is a folder: " + std::to_string(check.beside.size()) +
                 " executables in it may be the game. Name one of them.";
@@ -459,9 +476,9 @@ std::string folderReport(const std::string& folder, const FileCheck& check, cons
     return out;
 }
 
-std::string besideLine(const FileCheck& check, Speech speech) {
+std::string besideLine(const FileCheck& check, const Telling& how) {
     std::string line;
-    for (const std::string& words : besideWords(check, speech)) line += "; " + words;
+    for (const std::string& words : besideWords(check, how)) line += "; " + words;
     return line;
 }
 
@@ -478,7 +495,7 @@ std::string fileReport(const std::string& path, const PeImage& image, const File
                                      : answeredByRunningGame(path, image, check, running.games, how)) +
               refused;
     } else {
-        out = toldReport(path, image, check, how) + runningLines(running.games) + refused;
+        out = toldReport(path, image, check, running.games, how) + runningLines(running.games) + refused;
     }
     // Long with the details: the verdict again where the reader's eyes end.
     if (how.details) out += "\n" + out.substr(0, out.find("\n\n") + 1);

@@ -20,7 +20,7 @@ std::string fileReport(const std::string& path, const PeImage& image, const File
 
 // What the folder's other executables hold, for the end of a one-line reason:
 // "; game.exe beside it is build A: ..."; empty where none was found.
-std::string besideLine(const FileCheck& check, Speech speech);
+std::string besideLine(const FileCheck& check, const Telling& how);
 
 // Whether an executable beside it (or in the folder) is one of the builds.
 bool gameBeside(const FileCheck& check);
@@ -31,7 +31,8 @@ std::string notTheGameReport(const std::string& path, const std::string& why, co
                              const Telling& how);
 
 // menupatch.dll itself dragged for the game.
-std::string pluginFileReport(const std::string& path, const Telling& how);
+// `beside`: the executables beside it looked at, where the game may be one.
+std::string pluginFileReport(const std::string& path, const FileCheck& beside, const Telling& how);
 
 // A folder dragged for the game: the games in it (check.beside) named.
 std::string folderReport(const std::string& folder, const FileCheck& check, const Telling& how);

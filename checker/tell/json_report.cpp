@@ -94,6 +94,7 @@ Json processFields(const RunningGame& game) {
     const bool slots = check.slots == HostCheck::Fit;
     return {{"pid", game.pid},
             {"process", game.name},
+            {"path", textOrNull(game.path)},
             {"build", check.signature || check.layout == HostCheck::Fit ? Json(buildName(*check.build)) : Json(nullptr)},
             {"signature", check.signature},
             {"applied", stillStarting(game) ? Json(nullptr) : Json(appliedWord(check.applied))},
@@ -114,7 +115,7 @@ Json processFields(const RunningGame& game) {
 Json runningGameJson(const RunningGame& game) {
     Json fields = game.problem.empty()
                       ? processFields(game)
-                      : Json{{"pid", game.pid}, {"process", game.name}, {"applied", nullptr},
+                      : Json{{"pid", game.pid}, {"process", game.name}, {"path", textOrNull(game.path)}, {"applied", nullptr},
                              {"plugin_loaded", game.pluginLoaded}};
     fields["problem"] = textOrNull(game.problem);
     return fields;
@@ -146,8 +147,14 @@ Json besideArray(const FileCheck& check) {
 
 }  // namespace
 
-std::string cannotTellJson(const std::string& target, const std::string& why) {
-    return written({{"check", "cannot_tell"}, {"target", textOrNull(target)}, {"reason", why}});
+std::string cannotTellJson(const std::string& target, const std::string& why, const ProcessPaths& processes) {
+    Json fields = {{"check", "cannot_tell"}, {"target", textOrNull(target)}, {"reason", keptWhole(why)}};
+    if (!processes.empty()) {
+        Json list = Json::array();
+        for (const auto& [pid, path] : processes) list.push_back({{"pid", pid}, {"path", textOrNull(path)}});
+        fields["processes"] = list;
+    }
+    return written(fields);
 }
 
 std::string notTheGameJson(const std::string& path, const std::string& why, const FileCheck& check) {
@@ -155,9 +162,9 @@ std::string notTheGameJson(const std::string& path, const std::string& why, cons
                     {"beside", besideArray(check)}});
 }
 
-std::string pluginFileJson(const std::string& path) {
+std::string pluginFileJson(const std::string& path, const FileCheck& beside) {
     return written({{"file", path}, {"check", "plugin"}, {"applies", false},
-                    {"reason", "this is menupatch.dll, the plug-in, not the game"}, {"beside", Json::array()}});
+                    {"reason", "this is menupatch.dll, the plug-in, not the game"}, {"beside", besideArray(beside)}});
 }
 
 std::string folderJson(const std::string& folder, const FileCheck& check) {

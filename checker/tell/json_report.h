@@ -4,6 +4,7 @@
 // nlohmann's JSON library. docs/checker.md lists each object's keys.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "checker/decide/game_check.h"
@@ -17,11 +18,15 @@ std::string fileJson(const std::string& path, const PeImage& image, const FileCh
 std::string processJson(const RunningGame& game);
 std::string runningGamesJson(const RunningGames& found);
 
-// Why it cannot tell, where nothing else is: {"check": "cannot_tell", "target", "reason"}.
-std::string cannotTellJson(const std::string& target, const std::string& why);
+// Processes by id, each with its executable's path (empty where it cannot be read).
+using ProcessPaths = std::vector<std::pair<unsigned, std::string>>;
+
+// Why it cannot tell, where nothing else is: {"check": "cannot_tell", "target", "reason"};
+// and, where several processes have the name asked for, "processes": [{"pid", "path"}].
+std::string cannotTellJson(const std::string& target, const std::string& why, const ProcessPaths& processes = {});
 
 // A file that is not the game beside one that is, menupatch.dll itself, a folder:
 // each with the reason, and the games beside it or in it.
 std::string notTheGameJson(const std::string& path, const std::string& why, const FileCheck& check);
-std::string pluginFileJson(const std::string& path);
+std::string pluginFileJson(const std::string& path, const FileCheck& beside);
 std::string folderJson(const std::string& folder, const FileCheck& check);

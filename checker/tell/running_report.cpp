@@ -2,11 +2,23 @@
 
 #include <algorithm>
 
+#include "checker/tell/command.h"
+#include "checker/find/paths.h"
 #include "plugin/menu_row.h"
 #include "text/row_table.h"
 #include "text/text.h"
 
 namespace {
+
+std::string folderOf(const std::string& path) { return textOf(pathOf(path).parent_path()); }
+std::string fileNameOf(const std::string& path) { return textOf(pathOf(path).filename()); }
+
+// Windows: "drag game.exe onto menupatch-check."; Linux: the command that checks its file.
+std::string checkItsFile(const RunningGame& game, const Telling& how) {
+    if (game.path.empty()) return checkAFile(how, "its executable");
+    if (how.speech == Speech::Windows) return "drag " + named(game.path) + " onto menupatch-check.";
+    return "run:" + fileCommand(Telling{how.speech, how.details, how.program, ""}, game.path);
+}
 
 // What the code measure found in the running game's memory, in words.
 std::string codeInMemoryWords(const ProcessCheck& check) {
@@ -56,23 +68,28 @@ std::string runningDetails(const ProcessCheck& check) {
 }
 
 // What to do where the plug-in's changes are not all in place; empty where they are.
-std::string whatToDo(const RunningGame& game, Speech speech) {
+std::string whatToDo(const RunningGame& game, const Telling& how) {
     if (game.check.layout != HostCheck::Fit) return "";
     switch (game.check.applied) {
         case Applied::Yes: return "";
         case Applied::Partly:
             return field("What to do",
                          "Another mod or patch changes the same places as the plug-in, and the two cannot both "
-                         "stand. Start the game without the other one (take it out of the game's folder), then " +
-                             checkTheRunningGame(speech) + " again.");
+                         "stand. Start the game without the other one (take it out of the game's folder), then "
+                         "check again: " +
+                             checkTheRunningGame(how));
         case Applied::No: break;
     }
     return field("What to do",
                  game.pluginLoaded
                      ? "menupatch.dll is loaded, yet its changes are not there: something changed them back since it "
                        "loaded (another mod, or the game itself). Start the game without other mods and check again."
-                     : "Is menupatch.dll in the game's folder, and was the game started after it was put there? Put "
-                       "it beside the game's executable, start the game again, and check again.");
+                     : game.path.empty()
+                           ? "Is menupatch.dll in the game's folder, and was the game started after it was put "
+                             "there? Put it beside the game's executable, start the game again, and check again."
+                           : "Is menupatch.dll in " + named(folderOf(game.path)) + ", and was the game started "
+                             "after it was put there? Put it there, beside " + named(fileNameOf(game.path)) +
+                             ", start the game again, and check again.");
 }
 
 }  // namespace
@@ -97,7 +114,8 @@ std::string whoRuns(const RunningGame& game) {
 
 std::string runningGameReport(const RunningGame& game, const Telling& how) {
     if (!game.problem.empty()) {
-        return paragraph("Cannot tell: " + whoRuns(game) + " could not be read: " + game.problem + ".");
+        return paragraph("Cannot tell: " + whoRuns(game) + " could not be read: " + game.problem + ".") +
+               (game.path.empty() || game.runsTheFile ? "" : "\n" + field("Executable", named(game.path)));
     }
     return processReport(game, how);
 }
@@ -105,11 +123,13 @@ std::string runningGameReport(const RunningGame& game, const Telling& how) {
 std::string processReport(const RunningGame& game, const Telling& how) {
     const ProcessCheck& check = game.check;
     const std::string who = whoRuns(game);
+    // Which install it is, where the answer is not for the very file the player named.
+    const std::string where = game.path.empty() || game.runsTheFile ? "" : field("Executable", named(game.path));
     if (stillStarting(game)) {
         std::string out = paragraph("Cannot tell: " + who +
                                     " holds none of the game's code yet where the plug-in reads: it may still be "
                                     "starting.") +
-                          "\n";
+                          "\n" + where;
         if (how.details) {
             out += field("Why", codeInMemoryWords(check) +
                                     ". A launcher or a wrapper holds the game back until it has restored its code.");
@@ -120,16 +140,17 @@ std::string processReport(const RunningGame& game, const Telling& how) {
         if (check.signature || !game.pluginLoaded) {
             return paragraph(notLaidOut(*check.build, check.signature) + who +
                              " is untouched by the plug-in, so its changes are not in place (" +
-                             reasonOf(check.layout) + ").");
+                             reasonOf(check.layout) + ").") +
+                   (where.empty() ? "" : "\n" + where);
         }
         // The plug-in is there, and made the same check: it left the process alone.
         return paragraph(notLaidOut(*check.build, false) + "menupatch.dll is loaded in " + who +
                          ", but left it alone (" + reasonOf(check.layout) + ").") +
-               "\n" +
+               "\n" + where +
                field("What to do",
-                     "If this is the game, " + checkAFile(how.speech, "its executable") +
-                         ": the check of the file says why the plug-in leaves it alone. A program that only loads "
-                         "menupatch.dll (a mod manager, a tool) is not the game, and needs nothing.");
+                     "A program that only loads menupatch.dll (a mod manager, a tool) is not the game, and needs "
+                     "nothing. If this is the game, the check of its file says why the plug-in leaves it alone: " +
+                         checkItsFile(game, how));
     }
     const std::string build = buildName(*check.build);
     std::string out;
@@ -146,14 +167,15 @@ std::string processReport(const RunningGame& game, const Telling& how) {
                              ": the plug-in's changes are partly in place: something else changed the same places.");
             break;
     }
-    const std::string todo = whatToDo(game, how.speech);
-    if (!todo.empty()) out += "\n" + todo;
+    if (!where.empty()) out += "\n" + where;
+    const std::string todo = whatToDo(game, how);
+    if (!todo.empty()) out += (where.empty() ? "\n" : "") + todo;
     return how.details ? out + runningDetails(check) : out;
 }
 
 // A running game's state in one line: "game.exe: the plug-in's changes are in place (build A, process 264)."
 std::string gameLine(const RunningGame& game) {
-    const std::string name = named(game.name);
+    const std::string name = named(game.path.empty() ? game.name : game.path);
     const std::string process = "process " + std::to_string(game.pid);
     if (!game.problem.empty()) return name + ": cannot tell: it could not be read (" + process + "): " + game.problem + ".";
     const std::string build = "build " + std::string(buildName(*game.check.build)) + ", " + process;
@@ -197,21 +219,22 @@ std::string runningGamesReport(const RunningGames& found, const Telling& how) {
         }
         out += elsewhere;
         out += field("What to do",
-                     "To check the game's file, " + checkAFile(how.speech, "its executable (or its shortcut)") +
-                         ". To check the running game, start it with menupatch.dll in its folder, then " +
-                         checkTheRunningGame(how.speech) + ".");
+                     followedBy("To check the game's file, " + checkAFile(how, "its executable (or its shortcut)"),
+                                "To check the running game, start it with menupatch.dll in its folder, then " +
+                                    checkTheRunningGame(how)));
         return out + "\n" + paragraph(lookedAt);
     }
     // The games' states first, a line each; what to do, and the rest, after.
     for (const RunningGame& game : found.games) out += paragraph(gameLine(game));
     for (const RunningGame& game : found.games) {
         if (how.details) {
-            out += "\n" + named(game.name) + ", process " + std::to_string(game.pid) +
-                   (game.pluginLoaded ? " (menupatch.dll loaded)" : "") + ":\n" + runningGameReport(game, how);
+            out += "\n" + paragraph(named(game.name) + ", process " + std::to_string(game.pid) +
+                             (game.pluginLoaded ? " (menupatch.dll loaded)" : "") + ":") +
+                   runningGameReport(game, how);
             continue;
         }
-        const std::string todo = game.problem.empty() ? whatToDo(game, how.speech) : "";
-        if (!todo.empty()) out += "\n" + paragraph(named(game.name) + ":") + todo;
+        const std::string todo = game.problem.empty() ? whatToDo(game, how) : "";
+        if (!todo.empty()) out += "\n" + paragraph(named(game.path.empty() ? game.name : game.path) + ":") + todo;
     }
     if (!elsewhere.empty()) out += "\n" + elsewhere;
     return out + "\n" + paragraph(lookedAt);

@@ -31,39 +31,56 @@ std::string notLaidOut(const HostProfile& build, bool signature) {
 namespace {
 
 constexpr std::size_t kIndent = 13;
-// Stands for a space inside a name while lines are wrapped; shownName never
-// leaves one in a name (it is a control character).
-constexpr char kSpaceInName = '\x1F';
 
-// Columns a text takes: one for each character, whatever its bytes.
-std::size_t columns(const std::string& text) {
-    std::size_t count = 0;
-    for (const char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    return count;
-}
+bool blank(const std::string& line) { return line.find_first_not_of(' ') == std::string::npos; }
 
 // `text` in lines of kColumns at the most, the first after `first`, the others
-// after `indent` spaces.
+// after `indent` spaces. A line of the text that begins with kCommandMark is a
+// command: on a line of its own, indented, never wrapped.
 std::string wrapped(const std::string& first, const std::string& text, std::size_t indent) {
     std::string lines;
     std::string line = first;
-    bool empty = true;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const std::size_t end = std::min(text.find(' ', at), text.size());
-        const std::string word = text.substr(at, end - at);
-        if (!empty && columns(line) + 1 + columns(word) > kColumns) {
-            lines += line + "\n";
-            line = std::string(indent, ' ');
-            empty = true;
-        } else if (!empty) {
-            line += ' ';
+    bool empty = true;  // no word on `line` yet
+    const auto end = [&] {
+        // A label alone keeps no spaces after it.
+        lines += line.substr(0, line.find_last_not_of(' ') + 1) + "\n";
+        line = std::string(indent, ' ');
+        empty = true;
+    };
+    for (std::size_t at = 0; at <= text.size();) {
+        const std::size_t lineEnd = std::min(text.find('\n', at), text.size());
+        if (at < lineEnd && text[at] == kCommandMark) {
+            if (!empty || !blank(line)) end();
+            lines += std::string(std::max<std::size_t>(indent, 4), ' ') + text.substr(at, lineEnd - at) + "\n";
+            at = lineEnd + 1;
+            continue;
         }
-        line += word;
-        empty = false;
-        at = end + 1;
+        if (!empty) end();
+        if (at == lineEnd && lineEnd < text.size()) lines += "\n";  // an empty line of the text stays
+        while (at < lineEnd) {
+            const std::size_t wordEnd = std::min(text.find(' ', at), lineEnd);
+            const std::string word = text.substr(at, wordEnd - at);
+            if (columns(line) + (empty ? 0 : 1) + columns(word) > kColumns && !(empty && blank(line))) {
+                end();
+            } else if (!empty) {
+                line += ' ';
+            }
+            // Longer than the room after the indent: whole, on a line of its own.
+            if (empty && indent + columns(word) > kColumns) line.clear();
+            line += word;
+            empty = false;
+            at = wordEnd + 1;
+        }
+        at = lineEnd + 1;
     }
-    return lines + line + "\n";
+    if (!empty || !blank(line) || lines.empty()) end();
+    return lines;
+}
+
+// A command's line: its mark, after the indent.
+bool isCommandLine(const std::string& line) {
+    const std::size_t at = line.find_first_not_of(' ');
+    return at != std::string::npos && line[at] == kCommandMark;
 }
 
 }  // namespace
@@ -76,6 +93,7 @@ std::string named(const std::string& name) {
 
 std::string keptWhole(std::string text) {
     std::replace(text.begin(), text.end(), kSpaceInName, ' ');
+    text.erase(std::remove(text.begin(), text.end(), kCommandMark), text.end());
     return text;
 }
 
@@ -91,7 +109,7 @@ std::string wrapLines(const std::string& text) {
         const std::size_t end = std::min(text.find('\n', at), text.size());
         const std::string line = text.substr(at, end - at);
         at = end + 1;
-        if (columns(line) <= kColumns) {
+        if (columns(line) <= kColumns || isCommandLine(line)) {
             out += line + (end < text.size() ? "\n" : "");
             continue;
         }
@@ -104,22 +122,6 @@ std::string wrapLines(const std::string& text) {
         out += body;
     }
     return out;
-}
-
-std::string checkTheFile(Speech speech, const std::string& file) {
-    // A command stays whole on its line, as a name does.
-    return speech == Speech::Windows ? "drag " + file + " onto menupatch-check" : "run " + named("./menupatch-check") + " " + file;
-}
-
-std::string checkAFile(Speech speech, const std::string& described) {
-    return speech == Speech::Windows ? "drag " + described + " onto menupatch-check"
-                                     : "name " + described + ": " + named("./menupatch-check GAME.exe");
-}
-
-std::string checkTheRunningGame(Speech speech) {
-    return speech == Speech::Windows
-               ? "double-click menupatch-check while the game runs"
-               : "run " + named("./menupatch-check") + ", naming nothing, while the game runs under Wine or Proton";
 }
 
 std::pair<std::string, std::string> measureAndLimit(double measure, double limit, int decimals) {

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "checker/decide/game_check.h"
+#include "checker/tell/columns.h"
 
 // Addresses as the game's: six hex digits.
 std::string hex(std::uint64_t value);
@@ -20,7 +21,7 @@ const char* reasonOf(HostCheck check);
 std::string notLaidOut(const HostProfile& build, bool signature);
 
 // "Label        text", the text wrapped under itself at word breaks to fit
-// kColumns.
+// kColumns. A command (command.h) in the text stands on a line of its own.
 std::string field(const std::string& label, const std::string& text);
 
 // A name of a file, folder or process as a report shows it (shownName), kept
@@ -32,37 +33,34 @@ std::string keptWhole(std::string text);
 // A line of text wrapped at word breaks to fit kColumns, and ended.
 std::string paragraph(const std::string& text);
 
+// Begins a line of a text that is a command (command.h): it stands on a line
+// of its own, indented, and is never wrapped. keptWhole() takes it away.
+constexpr char kCommandMark = '\x1E';
+
 // The console width of the Windows versions players have: every line fits.
 constexpr std::size_t kColumns = 80;
 
 // Every line of `text` that is longer than kColumns, wrapped at word breaks;
 // a field's continuation under its text, others flush left. A word longer than
-// a line (a long path) stands whole on a line of its own.
+// a line's room (a long path) stands whole on a line of its own; a command's
+// line is never wrapped.
 std::string wrapLines(const std::string& text);
 
 // How a player of each platform uses the checker.
 enum class Speech {
     Windows,  // drags a file onto menupatch-check.exe, or double-clicks it
-    Linux,    // types ./menupatch-check, for games under Wine or Proton
+    Linux,    // types commands, for games under Wine or Proton
 };
 
 // What is told, and how much.
 struct Telling {
     Speech speech = Speech::Windows;
     bool details = false;  // the addresses, rows and tables too (--details)
+    // The checker as a command the player types reaches it: its full path, or
+    // its bare name where the shell found it through PATH.
+    std::string program = "menupatch-check";
+    std::string settings;  // --settings as the player gave it; empty: none
 };
-
-// How the player has the checker look at a file: "drag game.exe onto
-// menupatch-check", or "run ./menupatch-check game.exe".
-std::string checkTheFile(Speech speech, const std::string& file);
-
-// The same for a file described, not named: "drag the game's executable onto
-// menupatch-check", or "name the game's executable: ./menupatch-check GAME.exe".
-std::string checkAFile(Speech speech, const std::string& described);
-
-// How the player has the checker look at the running game: a double-click
-// while it runs, or the command under Wine or Proton.
-std::string checkTheRunningGame(Speech speech);
 
 // A measure and the limit it was held to, printed with as many decimals as
 // it takes for one over the limit to read as over it ("3.03%" and "3.00%",

@@ -180,8 +180,9 @@ INSTANTIATE_TEST_SUITE_P(GameFiles, CheckerOnFiles, testing::ValuesIn(kFileCases
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Every line fits the console's 80 columns, wrapped at word breaks; a name is
-// never cut, at its spaces either: a field of 80 columns stays whole, and so
-// does one of 81 that is one name, on a line of its own.
+// never cut, at its spaces either: a field of 80 columns stays whole, and one
+// of 81 that is one name goes whole onto a line of its own, under its label. A
+// command stands whole on its own line too, however long.
 TEST(CheckerReport, LinesFit80ColumnsAndNamesStayWhole) {
     for (const std::size_t columns : {80, 81}) {
         TempFolder temp;
@@ -191,14 +192,13 @@ TEST(CheckerReport, LinesFit80ColumnsAndNamesStayWhole) {
 
         const CheckerRun run = check({exe});
 
-        const std::string whole = "Executable   " + exe + "\n";
-        ASSERT_EQ(whole.size(), columns + 1);
+        const std::string whole = columns <= 80 ? "\nExecutable   " + exe + "\n" : "\nExecutable\n" + exe + "\n";
+        ASSERT_EQ(exe.size() + 13, columns);
         EXPECT_TRUE(run.says(whole)) << run.out;
         std::istringstream lines(run.out);
         for (std::string line; std::getline(lines, line);) {
-            if (line.find(folder) == std::string::npos) {
-                EXPECT_LE(line.size(), 80u) << line;
-            }
+            if (line.find("menupatch-check --details") != std::string::npos) continue;
+            EXPECT_LE(line.size(), 80u) << line;
         }
     }
 }
@@ -443,8 +443,8 @@ TEST_P(CheckerDamagedFiles, CannotTellAndSaysWhy) {
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err.rfind("menupatch-check: " + exe + ": ", 0), 0u) << run.err;
-    EXPECT_NE(run.err.find(GetParam().reason), std::string::npos) << run.err;
-    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line";
+    EXPECT_NE(oneLine(run.err).find(GetParam().reason), std::string::npos) << run.err;
+    EXPECT_TRUE(isMessage(run.err)) << run.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, CheckerDamagedFiles, testing::ValuesIn(kDamagedCases),
@@ -529,8 +529,8 @@ TEST_P(CheckerArguments, ExitStatusAndOneLine) {
     EXPECT_EQ(run.status, c.status);
     if (c.status == 2) {
         EXPECT_EQ(run.out, "");
-        EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
-        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line";
+        EXPECT_NE(oneLine(run.err).find(c.error), std::string::npos) << run.err;
+        EXPECT_TRUE(isMessage(run.err)) << run.err;
         // Asked for JSON, the reason comes as JSON, and nothing on standard
         // error, wherever --json stands (before or after the words that fail).
         for (const bool first : {true, false}) {
@@ -559,7 +559,7 @@ TEST(CheckerArguments, EachSpellingTheHelpLists) {
     struct Case {
         std::vector<std::string> args;
         int status;
-        std::string says;  // in what it prints, or in its one line on stderr
+        std::string says;  // in what it prints, or in its message on stderr
     };
     const Case kCases[] = {
         {{"--json", exe}, 0, "{\"file\":"},
@@ -581,7 +581,7 @@ TEST(CheckerArguments, EachSpellingTheHelpLists) {
         SCOPED_TRACE(line);
         const CheckerRun run = check(c.args, {}, systemProcesses());
         EXPECT_EQ(run.status, c.status) << run.err;
-        EXPECT_NE((run.out + run.err).find(c.says), std::string::npos) << run.out << run.err;
+        EXPECT_NE((run.out + oneLine(run.err)).find(c.says), std::string::npos) << run.out << run.err;
         tried += " " + line;
     }
     // One line, as command-line programs have it, whatever else is named.
@@ -855,8 +855,8 @@ TEST(CheckerSettings, NameInAnotherCaseAsWineFindsIt) {
     EXPECT_TRUE(one.says(fact("flag_after", 2))) << one.out;
     EXPECT_TRUE(one.says(fact("file", temp.path + "/KORVAN.SET"))) << one.out;
     EXPECT_EQ(two.status, 2);
-    EXPECT_EQ(two.err, "menupatch-check: " + temp.path + ": 2 files named korvan.set but for case (KORVAN.SET, "
-                       "Korvan.set): the game under Wine opens whichever the folder lists first; keep one of them\n");
+    EXPECT_EQ(oneLine(two.err), "menupatch-check: " + temp.path + ": 2 files named korvan.set but for case (KORVAN.SET, "
+                       "Korvan.set): the game under Wine opens whichever the folder lists first; keep one of them.\n");
 }
 
 // --settings names the file in another case than the folder spells it: the
@@ -874,7 +874,7 @@ TEST(CheckerSettings, NamedInAnotherCaseThanTheFolderSpellsIt) {
     EXPECT_TRUE(run.says(fact("flag_after", 2))) << run.out;
     EXPECT_TRUE(run.says(fact("file", temp.path + "/up/KORVAN.SET"))) << run.out;
     EXPECT_EQ(missing.status, 2);
-    EXPECT_EQ(missing.err, "menupatch-check: " + temp.path + "/up/other/korvan.set: no such file or folder\n");
+    EXPECT_EQ(oneLine(missing.err), "menupatch-check: " + temp.path + "/up/other/korvan.set: no such file or folder.\n");
 }
 
 // What is not a file where a file is read: the executable named, the one a
@@ -918,7 +918,7 @@ TEST(CheckerReasons, WhatIsNotAFileIsNeverOpened) {
         std::filesystem::create_directory_symlink("/", temp.path + "/prefix/dosdevices/z:");
         writeFile(shortcut, shellLinkFile(link));
         const std::string notSettings =
-            ", not a settings file: what the game reads from it is not known before it runs\n";
+            ", not a settings file: what the game reads from it is not known before it runs.\n";
 
         const CheckerRun game = check({temp.path + "/odd.exe"});
         const CheckerRun followed = check({shortcut});
@@ -930,12 +930,12 @@ TEST(CheckerReasons, WhatIsNotAFileIsNeverOpened) {
             EXPECT_EQ(run->status, 2);
             EXPECT_EQ(run->out, "");
         }
-        EXPECT_EQ(game.err, "menupatch-check: " + temp.path + "/odd.exe: " + kind.words + ", not the game's executable\n");
-        EXPECT_EQ(followed.err, "menupatch-check: " + shortcut + " -> " + temp.path + "/odd.exe: " + kind.words +
-                                    ", not the game's executable\n");
-        EXPECT_EQ(named.err, "menupatch-check: " + temp.path + "/cfg/korvan.set: " + kind.words + notSettings);
+        EXPECT_EQ(oneLine(game.err), "menupatch-check: " + temp.path + "/odd.exe: " + kind.words + ", not the game's executable.\n");
+        EXPECT_EQ(oneLine(followed.err), "menupatch-check: " + shortcut + " -> " + temp.path + "/odd.exe: " + kind.words +
+                                    ", not the game's executable.\n");
+        EXPECT_EQ(oneLine(named.err), "menupatch-check: " + temp.path + "/cfg/korvan.set: " + kind.words + notSettings);
         EXPECT_EQ(folder.err, named.err);
-        EXPECT_EQ(besideIt.err, "menupatch-check: " + temp.path + "/beside/korvan.set: " + kind.words + notSettings);
+        EXPECT_EQ(oneLine(besideIt.err), "menupatch-check: " + temp.path + "/beside/korvan.set: " + kind.words + notSettings);
     }
     // A folder where the executable should be is no executable; one named
     // korvan.set is no settings file, which the game does not find either.
@@ -944,7 +944,7 @@ TEST(CheckerReasons, WhatIsNotAFileIsNeverOpened) {
     temp.make("korvan.set");
     const CheckerRun folderAsGame = check({temp.make("game-folder.exe")});
     const CheckerRun folderAsSettings = check({"--json", temp.path + "/game.exe"});
-    EXPECT_EQ(folderAsGame.err, "menupatch-check: " + temp.path + "/game-folder.exe: a folder, not the game's executable\n");
+    EXPECT_EQ(oneLine(folderAsGame.err), "menupatch-check: " + temp.path + "/game-folder.exe: a folder, not the game's executable.\n");
     EXPECT_EQ(folderAsSettings.status, 0) << folderAsSettings.err;
     EXPECT_TRUE(folderAsSettings.says(fact("found", false))) << folderAsSettings.out;
     EXPECT_TRUE(folderAsSettings.says(fact("flag_after", kGameFlag))) << folderAsSettings.out;
@@ -965,7 +965,7 @@ TEST(CheckerReport, NamesStayOnTheirLine) {
     EXPECT_NE(text.out.find("Executable   " + shown + "/game.exe\n"), std::string::npos) << text.out;
     EXPECT_NE(unwrapped(text.out).find("no korvan.set in " + shown + ":"), std::string::npos) << text.out;
     EXPECT_EQ(text.out.find('\x1B'), std::string::npos);
-    EXPECT_EQ(missing.err, "menupatch-check: " + shown + "/none.exe: no such file\n");
+    EXPECT_EQ(oneLine(missing.err), "menupatch-check: " + shown + "/none.exe: no such file.\n");
 }
 
 // Names that are korvan.set but for one character, or that are not text, are
@@ -1073,17 +1073,33 @@ TEST(CheckerOnLinuxProcesses, FindsAWineProgramByNameInAnyCaseAndScript) {
         EXPECT_EQ(report["process"].text, "Игра.exe") << name;
         EXPECT_EQ(report["applied"].text, "no");
     }
-    EXPECT_EQ(checkLinux({"--process", "игра.ex"}).err, "menupatch-check: игра.ex: no running process has that name\n");
+    EXPECT_EQ(oneLine(checkLinux({"--process", "игра.ex"}).err), "menupatch-check: игра.ex: no running process has that name.\n");
 
-    // Two of one name: which one is for the player to say.
-    WineStandIn second(temp, "D:\\игра.exe", "wine-second");
+    // Two of one name (two installs): which one is for the player to say, told
+    // apart by the file each runs where Wine has mapped it.
+    const std::string install = temp.make("Install-B") + "/игра.exe";
+    std::filesystem::copy_file("/lib/x86_64-linux-gnu/libutil.so.1", install);
+    WineStandIn second(temp, "D:\\игра.exe", "wine-second", install);
     ASSERT_NE(second.pid, 0);
+    for (int i = 0; i < 200 && !mapsHoldModuleNamed(readFileText("/proc/" + std::to_string(second.pid) + "/maps"),
+                                                   "игра.exe"); ++i) {
+        usleep(5000);
+    }
     const CheckerRun two = checkLinux({"--process", "ИГРА.exe"});
+    const CheckerRun twoJson = checkLinux({"--json", "--process", "ИГРА.exe"});
     EXPECT_EQ(two.status, 2);
     EXPECT_EQ(two.out, "");
-    EXPECT_EQ(two.err, "menupatch-check: ИГРА.exe: 2 running processes have that name (pids " +
-                           std::to_string(std::min(game.pid, second.pid)) + ", " +
-                           std::to_string(std::max(game.pid, second.pid)) + "); choose one with --pid\n");
+    const bool gameFirst = game.pid < second.pid;
+    const std::string gameLine = "process " + std::to_string(game.pid) + ": its path cannot be read";
+    const std::string secondLine = "process " + std::to_string(second.pid) + ": " + install;
+    EXPECT_EQ(two.err, "menupatch-check: ИГРА.exe: 2 running processes have that name; choose one with\n--pid:\n" +
+                           (gameFirst ? gameLine + "\n" + secondLine : secondLine + "\n" + gameLine) + ".\n");
+    EXPECT_TRUE(isMessage(two.err)) << two.err;
+    const Json gameEntry = {{"pid", game.pid}, {"path", nullptr}};
+    const Json secondEntry = {{"pid", second.pid}, {"path", install}};
+    EXPECT_TRUE(twoJson.says(fact("processes", gameFirst ? Json::array({gameEntry, secondEntry})
+                                                          : Json::array({secondEntry, gameEntry}))))
+        << twoJson.out;
 }
 
 // With nothing named, the Linux checker finds a Wine program that has loaded
@@ -1114,6 +1130,7 @@ TEST(CheckerOnLinuxProcesses, FindsTheGameByThePlugInItLoadedAndTheFileItRuns) {
     EXPECT_EQ((*ours)["process"].text, "Game.EXE");
     EXPECT_EQ((*ours)["plugin_loaded"].text, "true");
     EXPECT_EQ((*ours)["check"].text, "page_slot");
+    EXPECT_EQ((*ours)["path"].text, program);
 
     // The same file under another name (a hard link) is the same file; a copy is not.
     const std::string link = temp.make("link") + "/game.exe";
@@ -1126,6 +1143,7 @@ TEST(CheckerOnLinuxProcesses, FindsTheGameByThePlugInItLoadedAndTheFileItRuns) {
     ASSERT_TRUE(openGameProcess(game.pid, &source, &name, &why)) << why;
     EXPECT_TRUE(openProcessHasPlugin());
     EXPECT_TRUE(openProcessRuns(program));
+    EXPECT_EQ(openProcessPath(), program);
     EXPECT_TRUE(openProcessRuns(link));
     EXPECT_FALSE(openProcessRuns(copy));
     EXPECT_FALSE(openProcessRuns(temp.path + "/none.exe"));
@@ -1144,7 +1162,8 @@ CheckerRun checkAsPlayer(const std::vector<std::string>& args) {
         constexpr uid_t kNobody = 65534;
         CheckerRun run;
         if (setgid(kNobody) == 0 && setuid(kNobody) == 0) run = checkLinux(args);
-        const std::string message = std::to_string(run.status) + "\n" + run.err + "\n" + run.out;
+        const std::string message =
+            std::to_string(run.status) + "\n" + std::to_string(run.err.size()) + "\n" + run.err + run.out;
         const bool written = write(channel[1], message.data(), message.size()) == static_cast<ssize_t>(message.size());
         _exit(written ? 0 : 1);
     }
@@ -1155,12 +1174,14 @@ CheckerRun checkAsPlayer(const std::vector<std::string>& args) {
     close(channel[0]);
     waitpid(child, nullptr, 0);
     CheckerRun run;
+    // The status, the length of standard error, then standard error and standard output.
     const std::size_t status = message.find('\n');
-    const std::size_t err = message.find('\n', status + 1);
-    if (status == std::string::npos || err == std::string::npos) return run;
+    const std::size_t length = message.find('\n', status + 1);
+    if (status == std::string::npos || length == std::string::npos) return run;
     run.status = std::stoi(message.substr(0, status));
-    run.err = message.substr(status + 1, err - status - 1);
-    run.out = message.substr(err + 1);
+    const std::size_t errSize = std::stoul(message.substr(status + 1, length - status - 1));
+    run.err = message.substr(length + 1, errSize);
+    run.out = message.substr(length + 1 + errSize);
     return run;
 }
 
@@ -1178,11 +1199,11 @@ TEST(CheckerOnLinuxProcesses, AnotherUsersGameSaysWhoMayReadIt) {
     const CheckerRun byPid = checkAsPlayer({"--pid", pid});
     const CheckerRun byName = checkAsPlayer({"--process", "korvan.exe"});
 
-    const std::string words = ": another user's process: run menupatch-check as that user, or with sudo";
+    const std::string words = ": another user's process: run menupatch-check as that user, or with sudo.\n";
     EXPECT_EQ(byPid.status, 2);
-    EXPECT_EQ(byPid.err, "menupatch-check: process " + pid + words);
+    EXPECT_EQ(oneLine(byPid.err), "menupatch-check: process " + pid + words);
     EXPECT_EQ(byName.status, 2);
-    EXPECT_EQ(byName.err, "menupatch-check: process " + pid + words);
+    EXPECT_EQ(oneLine(byName.err), "menupatch-check: process " + pid + words);
 
     // With nothing named, and for its file dragged (one that hides its code):
     // the process is named, with why it could not be read and what to do.
@@ -1237,7 +1258,7 @@ TEST(CheckerReasons, EachFailureSaysItsOwnCause) {
     for (const Case& c : kCases) {
         const CheckerRun run = checkAsPlayer(c.args);
         EXPECT_EQ(run.status, 2) << c.name << ": " << run.out;
-        EXPECT_NE(run.err.find("menupatch-check: " + c.error), std::string::npos) << c.name << ": " << run.err;
+        EXPECT_NE(oneLine(run.err).find("menupatch-check: " + c.error), std::string::npos) << c.name << ": " << run.err;
     }
     // So that the folder can be removed by whoever runs the test.
     for (const char* folder : {"/locked", "/shut"}) {
@@ -1264,7 +1285,7 @@ TEST(CheckerReasons, NoTemporaryFolderForASettingsFileInAnotherCase) {
     std::filesystem::current_path(before);
 
     EXPECT_EQ(run.status, 2) << run.out;
-    EXPECT_NE(run.err.find("menupatch-check: " + temp.path + ": no temporary folder to link KORVAN.SET from"),
+    EXPECT_NE(oneLine(run.err).find("menupatch-check: " + temp.path + ": no temporary folder to link KORVAN.SET from"),
               std::string::npos)
         << run.err;
     EXPECT_TRUE(std::filesystem::is_empty(work));
@@ -1277,12 +1298,12 @@ TEST(CheckerOnLinuxProcesses, RefusesWhatIsNotAGameUnderWine) {
     const CheckerRun name = checkLinux({"--process", "no-such-game.exe"});
 
     EXPECT_EQ(own.status, 2);
-    EXPECT_EQ(own.err, "menupatch-check: process " + std::to_string(getpid()) +
-                           ": not a Windows program running under Wine or Proton (the game runs as one)\n");
+    EXPECT_EQ(oneLine(own.err), "menupatch-check: process " + std::to_string(getpid()) +
+                           ": not a Windows program running under Wine or Proton (the game runs as one).\n");
     EXPECT_EQ(none.status, 2);
-    EXPECT_EQ(none.err, "menupatch-check: process 999999999: no process with that id is running\n");
+    EXPECT_EQ(oneLine(none.err), "menupatch-check: process 999999999: no process with that id is running.\n");
     EXPECT_EQ(name.status, 2);
-    EXPECT_EQ(name.err, "menupatch-check: no-such-game.exe: no running process has that name\n");
+    EXPECT_EQ(oneLine(name.err), "menupatch-check: no-such-game.exe: no running process has that name.\n");
 }
 
 }  // namespace

@@ -449,8 +449,8 @@ TEST(CheckerBesideTheGame, NamesTheGameBesideALauncher) {
     CheckerRun onLinux;
     onLinux.status = runChecker({temp.path + "/launcher64.exe"}, {}, noProcesses(), &onLinux.out, &onLinux.err,
                                 Speech::Linux);
-    EXPECT_EQ(onLinux.firstLine(), "This is not the game: Game.EXE beside it is build B: check that one: run "
-                                   "./menupatch-check " + temp.path + "/Game.EXE.")
+    EXPECT_EQ(onLinux.firstLine(), "This is not the game: Game.EXE beside it is build B: check that one: "
+                                   "menupatch-check " + temp.path + "/Game.EXE")
         << onLinux.out;
     EXPECT_FALSE(onLinux.says("drag")) << onLinux.out;
 }

@@ -49,6 +49,7 @@ Processes fakeProcesses(const std::shared_ptr<std::vector<FakeProcess>>& list) {
         return table->open != nullptr && !table->open->runs.empty() && table->open->runs == file;
     };
     processes.close = [table] { table->open = nullptr; };
+    processes.path = [table] { return table->open != nullptr ? table->open->runs : std::string(); };
     return processes;
 }
 

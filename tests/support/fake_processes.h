@@ -19,7 +19,7 @@ struct FakeProcess {
     std::string openFails;  // not empty: it cannot be opened for another reason (it ended, it is 64-bit)
     bool unnamed = false;   // the system cannot name its module yet (a process started suspended)
     bool pluginLoaded = false;
-    std::string runs;  // the file it runs (as the checker was given it); empty: none the test names
+    std::string runs;  // the file it runs (as the checker was given it), its path; empty: none the test names
     HostAddress failsAt = 0;  // a read of its memory that takes this byte in fails; 0: none
 };
 

@@ -10,3 +10,12 @@ std::string joinedParagraph(const std::string& text);
 
 // The whole text with each field's wrapped lines, and each paragraph's, joined again.
 std::string unwrapped(const std::string& text);
+
+// A message on standard error as it was before it was wrapped to fit the
+// console: its lines joined with spaces, but a command's, which stands on a
+// line of its own.
+std::string oneLine(const std::string& text);
+
+// A message on standard error as a player reads it: one sentence, ended by a
+// full stop, every line of it within 80 columns.
+bool isMessage(const std::string& text);

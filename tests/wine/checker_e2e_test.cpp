@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "substitute_host/game_executable.h"
+#include "tests/support/report_text.h"
 #include "tests/support/expected_rows.h"
 #include "tests/support/json_reader.h"
 #include "tests/support/shell_link_file.h"
@@ -184,7 +185,7 @@ TEST(CheckerUnderWine, FileVerdictsAndExitStatus) {
 
     const ProgramRun missing = runChecker({windowsPath(temp.path + "/nothing.exe")});
     EXPECT_EQ(missing.exitCode, 2);
-    EXPECT_EQ(missing.err, "menupatch-check: " + windowsPath(temp.path + "/nothing.exe") + ": no such file\n");
+    EXPECT_EQ(oneLine(missing.err), "menupatch-check: " + windowsPath(temp.path + "/nothing.exe") + ": no such file.\n");
 }
 
 // The same game, once as a file for the checker and once laid out in the
@@ -331,7 +332,7 @@ TEST(CheckerOnRunningGame, ByNameOneOrSeveral) {
     EXPECT_EQ(two.out, "");
     const std::string pids = std::to_string(std::min(first.pid, second.pid)) + ", " +
                              std::to_string(std::max(first.pid, second.pid));
-    EXPECT_EQ(two.err, "menupatch-check: " + name + ": 2 running processes have that name (pids " + pids +
+    EXPECT_EQ(oneLine(two.err), "menupatch-check: " + name + ": 2 running processes have that name (pids " + pids +
                            "); choose one with --pid\n");
 }
 
@@ -430,11 +431,11 @@ TEST(RunningGamesUnderWine, FoundWithNothingNamed_NoneOnceItEnds) {
 TEST(CheckerOnRunningGame, NoSuchProcess) {
     const ProgramRun pid = runChecker({"--pid", "999999"});
     EXPECT_EQ(pid.exitCode, 2);
-    EXPECT_EQ(pid.err, "menupatch-check: process 999999: no process with that id is running\n");
+    EXPECT_EQ(oneLine(pid.err), "menupatch-check: process 999999: no process with that id is running.\n");
 
     const ProgramRun name = runChecker({"--process", "no-such-game.exe"});
     EXPECT_EQ(name.exitCode, 2);
-    EXPECT_EQ(name.err, "menupatch-check: no-such-game.exe: no running process has that name\n");
+    EXPECT_EQ(oneLine(name.err), "menupatch-check: no-such-game.exe: no running process has that name.\n");
 }
 
 }  // namespace

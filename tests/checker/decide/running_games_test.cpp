@@ -319,7 +319,9 @@ TEST(RunningGamesFound, ByPidAProgramThatIsNotTheGame) {
         EXPECT_EQ(text.status, 1) << text.out << text.err;
         EXPECT_EQ(json.status, 1);
         EXPECT_EQ(text.firstLine(), c.firstLine) << text.out;
-        EXPECT_EQ(text.says("drag its executable onto menupatch-check"), c.toldWhatToDo) << text.out;
+        EXPECT_EQ(unwrapped(text.out).find("drag its executable onto menupatch-check") != std::string::npos,
+                  c.toldWhatToDo)
+            << text.out;
         EXPECT_FALSE(text.says("partly")) << text.out;
         EXPECT_TRUE(json.says(fact("check", "menu_rows"))) << json.out;
         EXPECT_TRUE(json.says(fact("plugin_loaded", c.process.pluginLoaded))) << json.out;

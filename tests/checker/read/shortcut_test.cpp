@@ -12,6 +12,7 @@
 #include "checker/read/shortcut.h"
 #include "text/text.h"
 #include "substitute_host/game_executable.h"
+#include "tests/support/report_text.h"
 #include "tests/support/json_reader.h"
 #include "tests/support/shell_link_file.h"
 #include "tests/support/fake_processes.h"
@@ -288,7 +289,7 @@ TEST_P(CheckerOnShortcutTargets, FindsTheGameAsWineWould) {
         EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "Build A: the plug-in will apply.") << run.err;
     } else {
         EXPECT_EQ(run.status, 2);
-        EXPECT_NE(run.err.find(lnk + ": " + c.error), std::string::npos) << run.err;
+        EXPECT_NE(oneLine(run.err).find(lnk + ": " + c.error), std::string::npos) << run.err;
     }
 }
 
@@ -304,9 +305,9 @@ TEST(CheckerOnShortcuts, ADriveWhoseFolderIsMissingIsNamed) {
     const CheckRun run = check({lnk});
 
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, "menupatch-check: " + lnk + ": it names drive E:, which the Wine prefix " + prefix +
+    EXPECT_EQ(oneLine(run.err), "menupatch-check: " + lnk + ": it names drive E:, which the Wine prefix " + prefix +
                            " maps to /media/menupatch-test-no-such-disc, and that folder is not there (a disc or "
-                           "drive not mounted?)\n");
+                           "drive not mounted?).\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Shortcuts, CheckerOnShortcutTargets, testing::ValuesIn(kTargetCases),
@@ -334,16 +335,16 @@ TEST(CheckerOnShortcuts, CannotTellWhereNoExecutableIsNamed) {
 
     EXPECT_EQ(internet.status, 2);
     EXPECT_EQ(internet.out, "");
-    EXPECT_NE(internet.err.find(url + ": an internet shortcut (steam://rungameid/123), which starts the game "
+    EXPECT_NE(oneLine(internet.err).find(url + ": an internet shortcut (steam://rungameid/123), which starts the game "
                                       "through its store or launcher"),
               std::string::npos)
         << internet.err;
-    EXPECT_NE(internet.err.find("Browse local files"), std::string::npos);
+    EXPECT_NE(oneLine(internet.err).find("Browse local files"), std::string::npos);
     EXPECT_EQ(blankLineFirst.err, internet.err);
     EXPECT_EQ(gone.status, 2);
-    EXPECT_EQ(gone.err, "menupatch-check: " + links + "/gone.lnk -> " + temp.path + "/gone.exe: no such file\n");
+    EXPECT_EQ(oneLine(gone.err), "menupatch-check: " + links + "/gone.lnk -> " + temp.path + "/gone.exe: no such file.\n");
     EXPECT_EQ(twice.status, 2);
-    EXPECT_NE(twice.err.find("a shortcut to another shortcut"), std::string::npos) << twice.err;
+    EXPECT_NE(oneLine(twice.err).find("a shortcut to another shortcut"), std::string::npos) << twice.err;
 }
 
 }  // namespace

@@ -156,13 +156,14 @@ TEST(ReportWords, EachCheckerSpeaksForItsPlatform) {
         EXPECT_FALSE(onLinux.says("from a prompt")) << onLinux.out;
     }
     const CheckerRun hidden = checkIn(Speech::Linux, {scene.hidden});
-    EXPECT_TRUE(unwrapped(hidden.out).find("run ./menupatch-check " + scene.hidden + " again, or ./menupatch-check "
-                                           "with nothing named") != std::string::npos)
+    EXPECT_TRUE(unwrapped(hidden.out).find("check this file again, which then reads the game as it runs: "
+                                           "menupatch-check " + scene.hidden + " or look at every running game: "
+                                           "menupatch-check\n") != std::string::npos)
         << hidden.out;
     const CheckerRun none = checkIn(Speech::Linux, {});
     EXPECT_EQ(none.firstLine(), "No running game found: no Windows program runs under Wine or Proton.");
-    EXPECT_TRUE(unwrapped(none.out).find("name its executable (or its shortcut): ./menupatch-check GAME.exe") !=
-                std::string::npos)
+    EXPECT_TRUE(unwrapped(none.out).find("name its executable (or its shortcut) in place of GAME.exe: "
+                                         "menupatch-check GAME.exe To check the running game") != std::string::npos)
         << none.out;
 }
 
@@ -172,14 +173,22 @@ TEST(ReportWords, ThePlugInAndAFolderDraggedForTheGame) {
     // Windows and Wine load it in any case of its name.
     const std::string otherCase = scene.temp.make("Mods") + "/MenuPatch.DLL";
     std::filesystem::copy_file(scene.temp.path + "/My Game/menupatch.dll", otherCase);
-    for (const std::string& dll : {scene.temp.path + "/My Game/menupatch.dll", otherCase}) {
-        SCOPED_TRACE(dll);
-        const CheckerRun plugin = check({dll});
-        EXPECT_EQ(plugin.status, 1);
-        EXPECT_EQ(plugin.firstLine(),
-                  "This is menupatch.dll, the plug-in, not the game: drag the game's executable instead onto "
-                  "menupatch-check.");
-    }
+    const CheckerRun plugin = check({otherCase});
+    EXPECT_EQ(plugin.status, 1);
+    EXPECT_EQ(plugin.firstLine(),
+              "This is menupatch.dll, the plug-in, not the game: drag the game's executable instead onto "
+              "menupatch-check.");
+    EXPECT_TRUE(plugin.says("Put menupatch.dll in the game's folder")) << plugin.out;
+    // From the game's folder, where it belongs already: the game beside it named, nothing to move.
+    const CheckerRun inPlace = check({scene.temp.path + "/My Game/menupatch.dll"});
+    const CheckerRun inPlaceJson = check({"--json", scene.temp.path + "/My Game/menupatch.dll"});
+    EXPECT_EQ(inPlace.status, 1);
+    EXPECT_EQ(inPlace.firstLine(), "This is menupatch.dll, the plug-in, not the game: game.exe beside it is build A: "
+                                   "drag that one onto menupatch-check.");
+    EXPECT_FALSE(inPlace.says("Put menupatch.dll")) << inPlace.out;
+    EXPECT_TRUE(inPlaceJson.says(fact("check", "plugin"))) << inPlaceJson.out;
+    EXPECT_TRUE(inPlaceJson.says(fact("beside", Json::array({{{"file", scene.game}, {"build", "A"}, {"applies", true}}}))))
+        << inPlaceJson.out;
     const CheckerRun folder = check({scene.temp.path + "/My Game"});
     EXPECT_EQ(folder.status, 2);
     EXPECT_EQ(folder.firstLine(), "This is a folder: game.exe in it is build A: drag that one onto menupatch-check.");
