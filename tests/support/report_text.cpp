@@ -62,7 +62,10 @@ std::string oneLine(const std::string& text) {
 }
 
 bool isMessage(const std::string& text) {
-    if (text.size() < 2 || text.compare(text.size() - 2, 2, ".\n") != 0) return false;
+    // It ends in words with a full stop, or with a command on its own line.
+    const std::size_t last = text.rfind('\n', text.size() - std::min<std::size_t>(text.size(), 2));
+    const bool command = text.compare(last == std::string::npos ? 0 : last + 1, 4, "    ") == 0;
+    if (text.size() < 2 || (text.compare(text.size() - 2, 2, ".\n") != 0 && !command)) return false;
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t end = std::min(text.find('\n', at), text.size());
         if (columns(text.substr(at, end - at)) > 80) return false;

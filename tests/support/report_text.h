@@ -16,6 +16,6 @@ std::string unwrapped(const std::string& text);
 // line of its own.
 std::string oneLine(const std::string& text);
 
-// A message on standard error as a player reads it: one sentence, ended by a
-// full stop, every line of it within 80 columns.
+// A message on standard error as a player reads it: a sentence, ended by a
+// full stop or by a command on its own line, every line within 80 columns.
 bool isMessage(const std::string& text);

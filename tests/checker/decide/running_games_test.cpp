@@ -334,6 +334,41 @@ TEST(RunningGamesFound, ByPidAProgramThatIsNotTheGame) {
     EXPECT_EQ(check({"--process", "viewer.exe"}, {}, viewer).firstLine().rfind("Not laid out as any known build", 0), 0u);
 }
 
+// Two installs of one game running (a store copy and a backup, a modded and a
+// vanilla copy): each answer names the executable it runs, so the player
+// knows which folder wants menupatch.dll.
+TEST(RunningGamesFound, TwoInstallsToldApartByTheirPaths) {
+    const std::string modded = "/games/Space Game (modded)/game.exe";
+    const std::string vanilla = "/backup/Space Game/game.exe";
+    const Processes processes = table({process(20, "game.exe", running(build("A"), true), true, modded),
+                                       process(21, "game.exe", running(build("A"), false), false, vanilla)});
+    const CheckerRun text = check({}, {}, processes);
+    const CheckerRun json = check({"--json"}, {}, processes);
+    EXPECT_EQ(text.firstLine(), modded + ": the plug-in's changes are in place (build A, process 20). " + vanilla +
+                                    ": the plug-in's changes are not in place (build A, process 21).");
+    EXPECT_NE(unwrapped(text.out).find("Is menupatch.dll in /backup/Space Game, and was the game started after it was "
+                                       "put there? Put it there, beside game.exe,"),
+              std::string::npos)
+        << text.out;
+    JsonValue report;
+    ASSERT_TRUE(parseJson(json.out, &report)) << json.out;
+    EXPECT_EQ(report["games"].items[0]["path"].text, modded);
+    EXPECT_EQ(report["games"].items[1]["path"].text, vanilla);
+    // By its process id: the executable named under the verdict, and in the JSON.
+    const CheckerRun byPid = check({"--pid", "21"}, {}, processes);
+    EXPECT_TRUE(byPid.says("\nExecutable   " + vanilla + "\n")) << byPid.out;
+    EXPECT_TRUE(check({"--json", "--pid", "21"}, {}, processes).says(fact("path", vanilla)));
+    // By name: each process of that name, with its path, to choose from.
+    const CheckerRun byName = check({"--process", "game.exe"}, {}, processes);
+    const CheckerRun byNameJson = check({"--json", "--process", "game.exe"}, {}, processes);
+    EXPECT_EQ(byName.status, 2);
+    EXPECT_EQ(byName.err, "menupatch-check: game.exe: 2 running processes have that name; choose one with\n--pid:\n"
+                          "process 20: " + modded + "\nprocess 21: " + vanilla + ".\n");
+    EXPECT_TRUE(byNameJson.says(fact("processes", Json::array({{{"pid", 20}, {"path", modded}},
+                                                              {{"pid", 21}, {"path", vanilla}}}))))
+        << byNameJson.out;
+}
+
 // More refusals of one reason than are named: the rest counted.
 TEST(RunningGamesFound, ManyRefusalsOfOneReason) {
     List list;
@@ -474,6 +509,13 @@ TEST(RunningGamesFound, ForADraggedFile) {
          "What to do   Check again once the game runs (its menu shows).",
          {"20 null"}},
     };
+    // Dragged while its running copy has the changes in place: nothing to do, and said so.
+    const CheckerRun inPlace = check({plain}, {}, table({process(20, "game.exe", running(build("A"), true), true, plain)}));
+    EXPECT_NE(unwrapped(inPlace.out).find("What to do   Nothing: the game runs from this file with the plug-in's "
+                                          "changes in place."),
+              std::string::npos)
+        << inPlace.out;
+    EXPECT_FALSE(inPlace.says("Put menupatch.dll")) << inPlace.out;
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         const Processes processes = table(c.processes);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "checker/tell/columns.h"
 #include "checker/tell/words.h"
 #include "substitute_host/game_executable.h"
 #include "tests/support/checker_run.h"
@@ -126,9 +127,40 @@ TEST(ReportWords, EachAnswerFitsAScreenfulOf80Columns) {
             }
         }
     }
-    // With the details of a game that applies, the verdict stands at the end too.
+    // With the details of a game that applies, the verdict stands at the end
+    // too; what the executable is stands under its name.
     const CheckerRun details = checkIn(Speech::Windows, {"--details", scene.game});
+    EXPECT_TRUE(details.says("\nExecutable   " + scene.game + "\n             PE32 for i386")) << details.out;
     EXPECT_EQ(details.out.substr(details.out.size() - 34), "\nBuild A: the plug-in will apply.\n") << details.out;
+}
+
+// Lines as a terminal counts them: East Asian letters take two columns, so a
+// name of them wraps sooner, and stands whole on a line of its own where it
+// is longer than the room after a field's label. --help fits too.
+TEST(ReportWords, ColumnsAsATerminalCountsThem) {
+    TempFolder temp;
+    const std::string folder = temp.make("星の海の物語_決定版");  // 星の海の物語_決定版
+    const std::string game = folder + "/星の海の物語_決定版.exe";
+    writeFile(game, gameExecutable(build("A")));
+    const std::string longer = temp.make(std::string(30, 'x') + " 星の海") + "/game.exe";
+    writeFile(longer, gameExecutable(build("A")));
+    for (const Speech speech : {Speech::Windows, Speech::Linux}) {
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{game}, {"--details", game}, {longer}, {"--help"}}) {
+            const CheckerRun run = checkIn(speech, args);
+            SCOPED_TRACE(run.out);
+            std::istringstream lines(run.out);
+            for (std::string line; std::getline(lines, line);) {
+                // A command stands whole, however long.
+                if (line.find("menupatch-check ") != std::string::npos && line.rfind("    ", 0) == 0) continue;
+                EXPECT_LE(columns(line), 80u) << line;
+            }
+            if (args.front() != "--help") {
+                const std::string& file = args.back();
+                EXPECT_TRUE(run.says("\n" + file + "\n") || run.says("Executable   " + file + "\n")) << file;
+            }
+        }
+    }
 }
 
 // Words a player can act on: none of the jargon in what they read by default.
@@ -160,6 +192,15 @@ TEST(ReportWords, EachCheckerSpeaksForItsPlatform) {
                                            "menupatch-check " + scene.hidden + " or look at every running game: "
                                            "menupatch-check\n") != std::string::npos)
         << hidden.out;
+    // Its messages on standard error too: an internet shortcut names no file.
+    writeFile(scene.temp.path + "/Game.url", std::vector<unsigned char>{'[', 'I', 'n', 't', 'e', 'r', 'n', 'e', 't',
+                                                                       'S', 'h', 'o', 'r', 't', 'c', 'u', 't', ']',
+                                                                       '\n', 'U', 'R', 'L', '=', 'x', '\n'});
+    const CheckerRun url = checkIn(Speech::Linux, {scene.temp.path + "/Game.url"});
+    EXPECT_EQ(url.status, 2);
+    EXPECT_FALSE(url.err.find("drag") != std::string::npos) << url.err;
+    EXPECT_TRUE(isMessage(url.err)) << url.err;
+    EXPECT_NE(oneLine(url.err).find("then name the .exe there in place of GAME.exe:\n"), std::string::npos) << url.err;
     const CheckerRun none = checkIn(Speech::Linux, {});
     EXPECT_EQ(none.firstLine(), "No running game found: no Windows program runs under Wine or Proton.");
     EXPECT_TRUE(unwrapped(none.out).find("name its executable (or its shortcut) in place of GAME.exe: "
