@@ -330,10 +330,14 @@ TEST(CheckerOnRunningGame, ByNameOneOrSeveral) {
                                    "): the plug-in's changes are in place.");
     EXPECT_EQ(two.exitCode, 2);
     EXPECT_EQ(two.out, "");
-    const std::string pids = std::to_string(std::min(first.pid, second.pid)) + ", " +
-                             std::to_string(std::max(first.pid, second.pid));
-    EXPECT_EQ(oneLine(two.err), "menupatch-check: " + name + ": 2 running processes have that name (pids " + pids +
-                           "); choose one with --pid\n");
+    // Each with the executable it runs, to choose by.
+    std::string path = windowsPath(exe);
+    std::replace(path.begin(), path.end(), '/', '\\');
+    EXPECT_EQ(oneLine(two.err), "menupatch-check: " + name + ": 2 running processes have that name; choose one with "
+                                "--pid: process " + std::to_string(std::min(first.pid, second.pid)) + ": " + path +
+                                    " process " + std::to_string(std::max(first.pid, second.pid)) + ": " + path +
+                                    ".\n");
+    EXPECT_TRUE(isMessage(two.err)) << two.err;
 }
 
 TEST(CheckerOnRunningGame, NameInAnyScript_ByNameInAnyCaseAndByPid) {
@@ -397,7 +401,11 @@ TEST(RunningGamesUnderWine, FoundWithNothingNamed_NoneOnceItEnds) {
 
     EXPECT_EQ(found.exitCode, 0) << found.out << found.err;
     // The game's state first, the count of processes looked at last.
-    EXPECT_EQ(found.firstLine(), "substitute_host.exe: the plug-in's changes are in place (build A, process " +
+    // The game by the executable it runs, as Windows names it.
+    std::string shown = windowsPath(MENUPATCH_SUBSTITUTE_HOST);
+    std::replace(shown.begin(), shown.end(), '/', '\\');
+    EXPECT_EQ(found.firstLine(), shown +
+                                     ": the plug-in's changes are in place (build A, process " +
                                      std::to_string(host.pid) + ").")
         << found.out;
     // How many other processes Wine shows the checker is its own, and varies.

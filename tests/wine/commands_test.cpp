@@ -1,0 +1,189 @@
+// Every command the checkers print, run as a player pastes it: the Linux
+// checker's by bash from another folder, the Windows checker's by cmd /c from
+// the root of drive C:. Each must reach the checker and the file the line
+// before it names, and answer as the checker asked directly does. And two
+// installs of one game running at once, told apart by the executable each runs.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "substitute_host/game_executable.h"
+#include "tests/support/drm_wrapper.h"
+#include "tests/support/json_reader.h"
+#include "tests/wine/wine_host.h"
+
+namespace {
+
+// A path as Windows itself names a process's executable: backslashes.
+std::string shownByWindows(const std::string& unixPath) {
+    std::string path = windowsPath(unixPath);
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+
+std::string uniqueName(const TempFolder& temp) { return std::filesystem::path(temp.path).filename().string(); }
+
+// The lines of a report that are commands: indented, beginning with the checker.
+std::vector<std::string> commandsIn(const std::string& out, const std::string& checker) {
+    std::vector<std::string> commands;
+    for (std::size_t at = 0; at < out.size();) {
+        const std::size_t end = std::min(out.find('\n', at), out.size());
+        const std::string line = out.substr(at, end - at);
+        const std::size_t text = line.find_first_not_of(' ');
+        if (text >= 4 && text != std::string::npos &&
+            (line.compare(text, checker.size(), checker) == 0 || line.compare(text + 1, checker.size(), checker) == 0)) {
+            commands.push_back(line.substr(text));
+        }
+        at = end + 1;
+    }
+    return commands;
+}
+
+// A command with the placeholder for the game's executable put in, as the line
+// before it asks the player to.
+std::string withGame(std::string command, const std::string& quotedGame) {
+    const std::size_t at = command.find(" GAME.exe");
+    if (at != std::string::npos) command.replace(at + 1, 8, quotedGame);
+    return command;
+}
+
+struct Folders {
+    TempFolder temp;
+    std::string game;      // build A, in a folder whose name a shell would take apart
+    std::string launcher;  // none of the builds, beside it
+    std::string folder;
+    std::string hidden;    // its code encrypted in the file
+    Folders() {
+        folder = temp.make("Player's Game $HOME `id` " + uniqueName(temp));
+        game = folder + "/game.exe";
+        writeFile(game, gameExecutable(GameSetup{}));
+        GameSetup other;
+        setupOfBuild("C", &other);
+        other.overridePageBase = true;
+        other.pageBase = 0;
+        launcher = folder + "/launcher.exe";
+        writeFile(launcher, gameExecutable(other));
+        std::vector<unsigned char> wrapped = gameExecutable(GameSetup{});
+        std::string why;
+        EXPECT_TRUE(wrapExecutable(&wrapped, {}, &why)) << why;
+        hidden = temp.make("Wrapped Game " + uniqueName(temp)) + "/game.exe";
+        writeFile(hidden, wrapped);
+    }
+};
+
+TEST(CommandsUnderWine, LinuxCommandsRunAsPrintedByBashFromAnotherFolder) {
+    const Folders f;
+    const std::string checker = MENUPATCH_LINUX_CHECKER;
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        // What each command it prints asks the checker, in order.
+        std::vector<std::vector<std::string>> intended;
+    };
+    const Case kCases[] = {
+        {"Game", {f.game}, {{"--details", f.game}}},
+        {"GameWithSettings", {"--settings", f.folder, f.game}, {{"--details", "--settings", f.folder, f.game}}},
+        {"Launcher", {f.launcher}, {{f.game}}},
+        {"Folder", {f.folder}, {{f.game}}},
+        {"Hidden", {f.hidden}, {{f.hidden}, {}}},
+        {"HiddenWithDetails", {"--details", f.hidden}, {{"--details", f.hidden}, {"--details"}}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const ProgramRun answer = runLinuxChecker(c.arguments);
+        const std::vector<std::string> commands = commandsIn(answer.out, checker);
+        ASSERT_EQ(commands.size(), c.intended.size()) << answer.out;
+        for (std::size_t i = 0; i < commands.size(); ++i) {
+            SCOPED_TRACE(commands[i]);
+            const ProgramRun pasted = runOnLinux({"/bin/bash", "-c", "cd / && " + commands[i]});
+            const ProgramRun direct = runLinuxChecker(c.intended[i]);
+            EXPECT_EQ(pasted.exitCode, direct.exitCode) << pasted.err;
+            if (c.intended[i].empty() || c.intended[i] == std::vector<std::string>{"--details"}) {
+                // Every running game: what runs may change between the two runs; the answer's kind may not.
+                EXPECT_EQ(pasted.firstLine().substr(0, 16), direct.firstLine().substr(0, 16)) << pasted.out;
+            } else {
+                EXPECT_EQ(pasted.out, direct.out);
+                EXPECT_EQ(pasted.err, direct.err);
+            }
+        }
+    }
+    // The placeholder for a game the player names: the rest of the command works as printed.
+    const ProgramRun none = runLinuxChecker({"--process", "none-" + uniqueName(f.temp) + ".exe"});
+    const ProgramRun url = [&] {
+        writeFile(f.temp.path + "/Game.url", std::vector<unsigned char>{'[', 'I', 'n', 't', 'e', 'r', 'n', 'e', 't', 'S',
+                                                                      'h', 'o', 'r', 't', 'c', 'u', 't', ']', '\n'});
+        return runLinuxChecker({f.temp.path + "/Game.url"});
+    }();
+    const std::vector<std::string> urlCommands = commandsIn(url.err, checker);
+    ASSERT_EQ(urlCommands.size(), 1u) << url.err;
+    const std::string quoted = "'" + f.game.substr(0, f.game.find('\'')) + "'\\''" + f.game.substr(f.game.find('\'') + 1) + "'";
+    const ProgramRun named = runOnLinux({"/bin/bash", "-c", "cd / && " + withGame(urlCommands[0], quoted)});
+    EXPECT_EQ(named.firstLine(), "Build A: the plug-in will apply.") << named.out << named.err;
+    EXPECT_EQ(none.exitCode, 2);
+}
+
+TEST(CommandsUnderWine, WindowsCommandsRunAsPrintedByCmdFromTheDriveRoot) {
+    const Folders f;
+    const std::string game = windowsPath(f.game);
+    const ProgramRun answer = runChecker({game});
+    // Named by its full path, however the prompt's folder.
+    const std::vector<std::string> commands = commandsIn(answer.out, shownByWindows(MENUPATCH_CHECKER));
+    ASSERT_EQ(commands.size(), 1u) << answer.out;
+    const std::string line = f.temp.path + "/line.txt";
+    writeFile(line, std::vector<unsigned char>(commands[0].begin(), commands[0].end()));
+    const ProgramRun pasted = runUnderWine(MENUPATCH_CMD_LINE, {windowsPath(line)});
+    const ProgramRun direct = runChecker({"--details", shownByWindows(f.game)});
+    EXPECT_EQ(pasted.exitCode, 0) << commands[0] << "\n" << pasted.out << pasted.err;
+    EXPECT_EQ(pasted.out, direct.out) << commands[0];
+    EXPECT_TRUE(pasted.says("\nAfter\n")) << pasted.out;
+}
+
+// Two installs of one game running at once (a modded copy with the plug-in, a
+// vanilla one without): each checker names each one's executable, so the
+// player can tell which folder wants menupatch.dll.
+TEST(CommandsUnderWine, TwoInstallsRunningToldApartByTheirPaths) {
+    TempFolder temp;
+    const std::string name = "game-" + uniqueName(temp) + ".exe";
+    const std::string modded = temp.make("Install A") + "/" + name;
+    const std::string vanilla = temp.make("Install B") + "/" + name;
+    std::filesystem::copy_file(MENUPATCH_SUBSTITUTE_HOST, modded);
+    std::filesystem::copy_file(MENUPATCH_SUBSTITUTE_HOST, vanilla);
+    StayingHost a = startStayingHost({"--build", "A"}, temp.path + "/stop-a", modded);
+    StayingHost b = startStayingHost({"--build", "A", "--no-dll"}, temp.path + "/stop-b", vanilla);
+    ASSERT_NE(a.pid, 0u) << a.output;
+    ASSERT_NE(b.pid, 0u) << b.output;
+    const unsigned aOnLinux = linuxPidOf(a);
+    const unsigned bOnLinux = linuxPidOf(b);
+
+    const ProgramRun windowsList = runChecker({"--json", "--process", name});
+    const ProgramRun windowsB = runChecker({"--pid", std::to_string(b.pid)});
+    const ProgramRun linuxList = runLinuxChecker({"--process", name});
+    const ProgramRun linuxB = runLinuxChecker({"--json", "--pid", std::to_string(bOnLinux)});
+    stopStayingHost(a);
+    stopStayingHost(b);
+
+    EXPECT_EQ(windowsList.exitCode, 2);
+    const Json listed = Json::parse(windowsList.out, nullptr, false)["processes"];
+    ASSERT_EQ(listed.size(), 2u) << windowsList.out;
+    EXPECT_EQ(listed[a.pid < b.pid ? 0 : 1]["path"], shownByWindows(modded)) << windowsList.out;
+    EXPECT_EQ(listed[a.pid < b.pid ? 1 : 0]["path"], shownByWindows(vanilla)) << windowsList.out;
+    EXPECT_EQ(windowsB.exitCode, 1);
+    EXPECT_NE(unwrapped(windowsB.out).find("Executable   " + shownByWindows(vanilla) + "\n"), std::string::npos)
+        << windowsB.out;
+    EXPECT_NE(unwrapped(windowsB.out).find("Is menupatch.dll in " + shownByWindows(temp.path + "/Install B")),
+              std::string::npos)
+        << windowsB.out;
+    EXPECT_EQ(linuxList.exitCode, 2);
+    EXPECT_NE(oneLine(linuxList.err).find("process " + std::to_string(aOnLinux) + ": " + modded), std::string::npos)
+        << linuxList.err;
+    EXPECT_NE(oneLine(linuxList.err).find("process " + std::to_string(bOnLinux) + ": " + vanilla), std::string::npos)
+        << linuxList.err;
+    EXPECT_TRUE(linuxB.says(fact("path", vanilla))) << linuxB.out;
+    EXPECT_TRUE(linuxB.says(fact("applied", "no"))) << linuxB.out;
+}
+
+}  // namespace
