@@ -378,7 +378,9 @@ int checkProcess(const Options& options, const Processes& processes, std::string
         std::vector<RunningProcess> found;
         for (const RunningProcess& process : all) {
             // Without case, in any script, as Windows and Wine compare names.
-            if (sameFileName(process.name, options.processName)) found.push_back(process);
+            if (sameFileName(process.name, options.processName) || sameFileName(process.commandName, options.processName)) {
+                found.push_back(process);
+            }
         }
         if (found.empty()) return cannotTell(options, out, err, options.processName, "no running process has that name");
         if (found.size() > 1) {

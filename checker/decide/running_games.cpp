@@ -1,7 +1,9 @@
 #include "checker/decide/running_games.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <system_error>
 
 #include "checker/find/paths.h"
 #include "text/text.h"
@@ -10,7 +12,7 @@ namespace {
 
 // Where a process looked at goes: among the games, among the processes with the
 // plug-in that are not the game, or nowhere.
-enum class Kept { Game, PluginElsewhere, No };
+enum class Kept { Game, PluginElsewhere, Other, No };
 
 // Opens each listed process that `take` lets by, checks it, and keeps it where `keep` says.
 RunningGames lookAt(const Processes& processes, const std::function<bool(const RunningProcess&)>& take,
@@ -37,6 +39,7 @@ RunningGames lookAt(const Processes& processes, const std::function<bool(const R
         processes.close();
         if (kept == Kept::Game) found.games.push_back(game);
         if (kept == Kept::PluginElsewhere) found.pluginElsewhere.push_back(game);
+        if (kept == Kept::Other) found.others.push_back(game);
     }
     return found;
 }
@@ -67,11 +70,18 @@ RunningGames findRunningGames(const Processes& processes) {
 }
 
 RunningGames findRunningFile(const Processes& processes, const std::string& executable) {
+    // Only a process named as the file is opened: by its own name, or by the
+    // name of the file a link of it leads to (the list names a process by the
+    // file it maps).
+    std::error_code error;
     const std::string name = textOf(pathOf(executable).filename());
-    // Only a process of that name is opened: the same file runs under its own name.
+    const std::string target = textOf(std::filesystem::canonical(pathOf(executable), error).filename());
+    const auto named = [&](const std::string& process) {
+        return !process.empty() && (sameFileName(process, name) || (!target.empty() && sameFileName(process, target)));
+    };
     RunningGames found = lookAt(
-        processes, [&](const RunningProcess& process) { return sameFileName(process.name, name); },
-        [&](const RunningGame&) { return processes.runs(executable) ? Kept::Game : Kept::No; });
+        processes, [&](const RunningProcess& process) { return named(process.name); },
+        [&](const RunningGame&) { return processes.runs(executable) ? Kept::Game : Kept::Other; });
     for (RunningGame& game : found.games) game.runsTheFile = true;
     return found;
 }

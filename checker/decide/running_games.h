@@ -35,6 +35,10 @@ struct RunningGames {
     std::vector<RunningGame> pluginElsewhere;
     std::size_t lookedAt = 0;             // processes opened and looked at
     std::vector<RefusedProcess> refused;  // passed over: this user may not read them
+    // For a file: processes of its name that run another file, or one that
+    // cannot be proven to be it (another install, a copy, a sandbox's or an
+    // overlay's view), by id with the path of what they run.
+    std::vector<RunningGame> others;
     std::string problem;                  // the list of processes could not be had; empty when it could
 };
 
@@ -47,8 +51,10 @@ RunningGame checkOpenProcess(const Processes& processes, unsigned pid, const std
 // out as build C (which has no signature to be known by).
 RunningGames findRunningGames(const Processes& processes);
 
-// Every running process whose executable is this very file; those of its name
-// that may not be read are among the refused.
+// Every running process that runs this very file from its folder, found by
+// what the file is (a link of another name leads to it too); those of its
+// name that run something else are among the others, those that may not be
+// read among the refused.
 RunningGames findRunningFile(const Processes& processes, const std::string& executable);
 
 // Where the game running the player's file cannot tell: it holds neither a

@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
+#include <system_error>
 
 #include "checker/find/beside.h"
+#include "checker/find/paths.h"
 #include "checker/system/proc_file.h"
 #include "host/page_access.h"
 #include "text/text.h"
@@ -116,6 +119,23 @@ std::string pathFromItsRoot(const std::string& shownPath, const std::string& roo
         return shownPath;
     }
     return shownPath.substr(root.size());
+}
+
+bool runsFromItsFolder(const std::vector<MappedFile>& files, const std::string& processRoot, const std::string& root,
+                       const std::string& file) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path dragged = pathOf(file);
+    // A link of another name leads to the file the loader opened, in its folder.
+    const fs::path folder = fs::canonical(dragged, error).parent_path();
+    if (error) return false;
+    for (const MappedFile& mapped : files) {
+        // One replaced since it was mapped is not the file there now.
+        if (!mapped.image || mapped.deleted || !namedAsExecutable(fileNameOf(mapped.path))) continue;
+        const fs::path seen = pathOf(processRoot + pathFromItsRoot(mapped.path, root));
+        if (fs::equivalent(seen, dragged, error) && fs::equivalent(seen.parent_path(), folder, error)) return true;
+    }
+    return false;
 }
 
 bool mapsHoldModuleNamed(const std::string& text, const std::string& fileName) {

@@ -62,6 +62,14 @@ bool mapsHoldModuleNamed(const std::string& text, const std::string& fileName);
 // lowest. Before Wine has mapped any (a process just started), the name its
 // command line gives (windowsProgramOf).
 std::string programOfMaps(const std::string& text, const std::string& commandLineName);
+// Whether a process whose maps are `files` runs `file` from its folder: an
+// executable it maps, seen through the process's own root (`processRoot`, as
+// /proc/PID/root, its target `root`), is that file, in the folder the file
+// stands in once links are followed. Nothing the maps say is looked up in our
+// own view: a sandbox or an overlay may show another file at the same path.
+bool runsFromItsFolder(const std::vector<MappedFile>& files, const std::string& processRoot, const std::string& root,
+                       const std::string& file);
+
 // The path of that file as the maps show it; empty where no executable is mapped yet.
 std::string programPathOfMaps(const std::string& text, const std::string& commandLineName);
 

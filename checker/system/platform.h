@@ -18,6 +18,9 @@ constexpr char kPluginFileName[] = "menupatch.dll";
 struct RunningProcess {
     unsigned pid;
     std::string name;
+    // The name its command line gives, where that is another (a game started
+    // through a link of another name); empty where it is the same.
+    std::string commandName = {};
 };
 
 // The running process as a read-only game source: query and read rights only,
@@ -37,8 +40,10 @@ bool processOpenRefused();
 bool listProcesses(std::vector<RunningProcess>* all, std::string* why);
 
 // Of the open process: whether it has loaded a module named menupatch.dll (in
-// any case), and whether its executable is this very file (not one of the
-// same name: two installs of the game may run).
+// any case), and whether it runs this very file from this file's folder, where
+// the loader looks for menupatch.dll (not one of the same name, nor the same
+// file hard-linked into another install's folder). What the process sees is
+// looked up through its own view (a container's, a sandbox's), never ours.
 bool openProcessHasPlugin();
 bool openProcessRuns(const std::string& executable);
 // Of the open process: its executable's full path as the player's system shows

@@ -103,14 +103,10 @@ Shown programShown(const std::string& executableName, bool hidden, int mapsError
                : Shown::NotWine;
 }
 
-// The program a process runs, by the executable Wine maps; before it has, and
-// where the maps may not be read, by its command line.
+// The program a process runs as its command line names it; the executable
+// Wine maps names it better once it is there (programOfMaps).
 std::string programOfCommandLine(unsigned pid, const std::string& executableName) {
     return windowsProgramOf(readText("/proc/" + std::to_string(pid) + "/cmdline"), executableName);
-}
-
-std::string programOfProcess(unsigned pid, const std::string& executableName, const std::string& maps) {
-    return programOfMaps(maps, programOfCommandLine(pid, executableName));
 }
 
 }  // namespace
@@ -208,10 +204,11 @@ bool listProcesses(std::vector<RunningProcess>* all, std::string* why) {
         // writes a launcher's command line into the process's as it was given
         // (a path with spaces, unquoted; or only the arguments): the name is
         // the file's it maps.
-        const std::string program = programOfProcess(static_cast<unsigned>(pid), executable, maps);
+        const std::string commandName = programOfCommandLine(static_cast<unsigned>(pid), executable);
+        const std::string program = programOfMaps(maps, commandName);
         // Of another user's processes, only those that name a Windows program may be the game.
         if (hidden && !namedAsExecutable(program)) continue;
-        all->push_back({static_cast<unsigned>(pid), program});
+        all->push_back({static_cast<unsigned>(pid), program, sameFileName(commandName, program) ? "" : commandName});
     }
     closedir(proc);
     return true;
@@ -220,23 +217,14 @@ bool listProcesses(std::vector<RunningProcess>* all, std::string* why) {
 bool openProcessHasPlugin() { return mapsHoldModuleNamed(gMaps, kPluginFileName); }
 
 bool openProcessRuns(const std::string& executable) {
-    // Wine maps the program's file into its process: the same file is one of
-    // its mappings. A path in the maps may lie in another view than ours (a
-    // container's, Proton's, Flatpak's; a root of its own): seen through the
-    // process's own root first.
-    namespace fs = std::filesystem;
-    const fs::path file = pathOf(executable);
-    const std::string name = textOf(file.filename());
+    // Wine maps the program's file into its process, and looks for the
+    // program's DLLs in the folder it was started from. A path in the maps
+    // lies in the process's view (a container's, Proton's, Flatpak's; a root
+    // of its own): seen through its own root.
     const std::string processRoot = "/proc/" + std::to_string(gPid) + "/root";
     std::error_code error;
-    const std::string root = fs::read_symlink(processRoot, error).string();
-    for (const MappedFile& mapped : mappedFiles(gMaps)) {
-        // One replaced since it was mapped is not the file there now.
-        if (!mapped.image || mapped.deleted || !sameFileName(textOf(fs::path(mapped.path).filename()), name)) continue;
-        const fs::path seen = processRoot + pathFromItsRoot(mapped.path, root);
-        if (fs::equivalent(seen, file, error) || fs::equivalent(fs::path(mapped.path), file, error)) return true;
-    }
-    return false;
+    const std::string root = std::filesystem::read_symlink(processRoot, error).string();
+    return runsFromItsFolder(mappedFiles(gMaps), processRoot, root, executable);
 }
 
 std::string openProcessPath() {

@@ -173,9 +173,13 @@ std::string openProcessPath() {
 }
 
 bool openProcessRuns(const std::string& executable) {
+    // The same file, and started from its folder, where Windows looks for the
+    // game's DLLs: a hard link in another install's folder is the same file.
     const std::string path = openProcessPath();
     std::error_code error;
-    return !path.empty() && std::filesystem::equivalent(pathOf(path), pathOf(executable), error);
+    return !path.empty() && std::filesystem::equivalent(pathOf(path), pathOf(executable), error) &&
+           std::filesystem::equivalent(pathOf(path).parent_path(),
+                                       std::filesystem::absolute(pathOf(executable), error).parent_path(), error);
 }
 
 Processes systemProcesses() {

@@ -115,6 +115,14 @@ std::string runningCommand(const Telling& how) {
     return commandLine(how, how.details ? std::vector<std::string>{"--details"} : std::vector<std::string>{});
 }
 
+std::string pidCommand(const Telling& how, unsigned pid) {
+    std::vector<std::string> words;
+    if (how.details) words.push_back("--details");
+    words.push_back("--pid");
+    words.push_back(std::to_string(pid));
+    return commandLine(how, words);
+}
+
 std::string checkAFile(const Telling& how, const std::string& described) {
     if (how.speech == Speech::Windows) return "drag " + described + " onto menupatch-check.";
     return "name " + described + " in place of GAME.exe:" + commandLine(how, {"GAME.exe"});

@@ -30,6 +30,9 @@ std::string absolutePath(const std::string& path);
 std::string fileCommand(const Telling& how, const std::string& path);
 std::string runningCommand(const Telling& how);
 
+// The command that checks the running process `pid`.
+std::string pidCommand(const Telling& how, unsigned pid);
+
 // The ways forward, each the end of a sentence (its full stop included where
 // it ends in words): on Windows a drag or a double-click, on Linux a command.
 // A file described, not named: "drag the game's executable onto menupatch-check."

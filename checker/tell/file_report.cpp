@@ -482,6 +482,21 @@ std::string besideLine(const FileCheck& check, const Telling& how) {
     return line;
 }
 
+// Processes of the file's name that run another file, or one that cannot be
+// proven to be it: each named, with where it runs from and how to check it.
+std::string otherProcessLines(const std::vector<RunningGame>& others, const Telling& how) {
+    std::string out;
+    for (const RunningGame& other : others) {
+        out += field(out.empty() ? "Running" : "",
+                     whoRuns(other) + " runs a file of this name" +
+                         (other.path.empty() ? "" : ", " + named(other.path) + ",") +
+                         " that is not this one, or cannot be proven to be (another install, a copy, a sandbox's or "
+                         "an overlay's view). To check that game" +
+                         (how.speech == Speech::Windows ? ", from a command prompt:" : ":") + pidCommand(how, other.pid));
+    }
+    return out.empty() ? "" : "\n" + out;
+}
+
 std::string fileReport(const std::string& path, const PeImage& image, const FileCheck& check,
                        const RunningGames& running, const Telling& how) {
     // A process of the file's name this user may not read may be its game: said, with what to do.
@@ -489,13 +504,14 @@ std::string fileReport(const std::string& path, const PeImage& image, const File
         running.refused.empty() ? "" : "\n" + field("Running", "a process of this name runs, but could not be read, "
                                                               "so whether it is this game cannot be told.") +
                                            refusedReport(running.refused);
+    const std::string others = otherProcessLines(running.others, how);
     std::string out;
     if (!check.hidden.empty()) {
         out = (running.games.empty() ? hiddenReport(path, image, check, how)
                                      : answeredByRunningGame(path, image, check, running.games, how)) +
-              refused;
+              refused + others;
     } else {
-        out = toldReport(path, image, check, running.games, how) + runningLines(running.games) + refused;
+        out = toldReport(path, image, check, running.games, how) + runningLines(running.games) + refused + others;
     }
     // Long with the details: the verdict again where the reader's eyes end.
     if (how.details) out += "\n" + out.substr(0, out.find("\n\n") + 1);

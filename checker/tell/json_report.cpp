@@ -127,6 +127,15 @@ Json runningGamesArray(const std::vector<RunningGame>& games) {
     return items;
 }
 
+// Processes of a file's name that run another file, or one not proven to be it.
+Json othersArray(const std::vector<RunningGame>& others) {
+    Json items = Json::array();
+    for (const RunningGame& other : others) {
+        items.push_back({{"pid", other.pid}, {"process", other.name}, {"path", textOrNull(other.path)}});
+    }
+    return items;
+}
+
 Json refusedArray(const std::vector<RefusedProcess>& refused) {
     Json items = Json::array();
     for (const RefusedProcess& process : refused) {
@@ -241,7 +250,8 @@ std::string fileJson(const std::string& path, const PeImage& image, const FileCh
         {"beside", besideArray(check)},
         {"beside_not_read", check.besideNotRead},
         {"running_games", runningGamesArray(running.games)},
-        {"running_not_read", refusedArray(running.refused)}};
+        {"running_not_read", refusedArray(running.refused)},
+        {"running_others", othersArray(running.others)}};
     return written(fields);
 }
 

@@ -1132,10 +1132,17 @@ TEST(CheckerOnLinuxProcesses, FindsTheGameByThePlugInItLoadedAndTheFileItRuns) {
     EXPECT_EQ((*ours)["check"].text, "page_slot");
     EXPECT_EQ((*ours)["path"].text, program);
 
-    // The same file under another name (a hard link) is the same file; a copy is not.
+    // The same file under another name in its folder (a hard link, a symbolic
+    // link from elsewhere) is the file it runs; the same file hard-linked into
+    // another folder is another install, whose folder Wine does not look in;
+    // a copy is not the file.
+    const std::string sameFolder = temp.path + "/game-link.exe";
     const std::string link = temp.make("link") + "/game.exe";
+    const std::string symlink = temp.make("Desktop") + "/mygame.exe";
     const std::string copy = temp.make("copy") + "/Game.EXE";
+    std::filesystem::create_hard_link(program, sameFolder);
     std::filesystem::create_hard_link(program, link);
+    std::filesystem::create_symlink(program, symlink);
     std::filesystem::copy_file(program, copy);
     GameSource source;
     std::string name;
@@ -1144,7 +1151,9 @@ TEST(CheckerOnLinuxProcesses, FindsTheGameByThePlugInItLoadedAndTheFileItRuns) {
     EXPECT_TRUE(openProcessHasPlugin());
     EXPECT_TRUE(openProcessRuns(program));
     EXPECT_EQ(openProcessPath(), program);
-    EXPECT_TRUE(openProcessRuns(link));
+    EXPECT_TRUE(openProcessRuns(sameFolder));
+    EXPECT_TRUE(openProcessRuns(symlink));
+    EXPECT_FALSE(openProcessRuns(link));
     EXPECT_FALSE(openProcessRuns(copy));
     EXPECT_FALSE(openProcessRuns(temp.path + "/none.exe"));
     closeGameProcess();

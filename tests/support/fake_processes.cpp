@@ -17,7 +17,7 @@ Processes fakeProcesses(const std::shared_ptr<std::vector<FakeProcess>>& list) {
     table->list = list;
     Processes processes;
     processes.list = [table](std::vector<RunningProcess>* all, std::string*) {
-        for (const FakeProcess& p : *table->list) all->push_back({p.pid, p.name});
+        for (const FakeProcess& p : *table->list) all->push_back({p.pid, p.name, p.commandName});
         return true;
     };
     processes.open = [table](unsigned pid, GameSource* source, std::string* name, std::string* why) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -369,6 +370,19 @@ TEST(RunningGamesFound, TwoInstallsToldApartByTheirPaths) {
         << byNameJson.out;
 }
 
+// --process finds a game by the name its command line gives too: started
+// through a link of another name, that is the name Wine and ps show.
+TEST(RunningGamesFound, ByTheNameItsCommandLineGives) {
+    FakeProcess linked = process(20, "game.exe", running(build("A"), true), true, "/home/p/Desktop/mygame.exe");
+    linked.commandName = "mygame.exe";
+    const Processes processes = table({linked});
+    for (const char* name : {"mygame.exe", "GAME.EXE"}) {
+        const CheckerRun run = check({"--process", name}, {}, processes);
+        EXPECT_EQ(run.status, 0) << name << ": " << run.err;
+        EXPECT_EQ(run.firstLine(), "Build A, process 20 (game.exe): the plug-in's changes are in place.");
+    }
+}
+
 // More refusals of one reason than are named: the rest counted.
 TEST(RunningGamesFound, ManyRefusalsOfOneReason) {
     List list;
@@ -403,6 +417,10 @@ TEST(RunningGamesFound, ForADraggedFile) {
     writeFile(plain, gameExecutable(build("A")));
     const std::string hiddenC = temp.make("c") + "/game.exe";
     writeFile(hiddenC, wrapped("C"));
+    const std::string link = temp.make("Desktop") + "/mygame.exe";
+    std::filesystem::create_symlink(hidden, link);
+    FakeProcess linked = process(20, "game.exe", running(build("A"), true), true, link);
+    linked.commandName = "mygame.exe";
     FakeProcess ended = process(20, "game.exe", running(build("A"), true), true, hidden);
     ended.failsAt = kProbeA;
     FakeProcess plainEnded = ended;
@@ -450,14 +468,26 @@ TEST(RunningGamesFound, ForADraggedFile) {
          "Build C, process 20 (game.exe): the plug-in's changes are not in place (the game's own rows are there).",
          "Answered by  the running game, process 20",
          {"20 no"}},
-        // Of the same name, but another install: not the file's game.
+        // Of the same name, but another install: not the file's game, and
+        // said so, with how to check that one.
         {"HiddenFile_AnotherInstallRuns",
          hidden,
          {process(20, "game.exe", running(build("A"), true), true, plain)},
          2,
          "Cannot tell from the file",
-         "double-click menupatch-check",
+         "Running      process 20 (game.exe) runs a file of this name, " + plain + ", that is not this one, or "
+         "cannot be proven to be (another install, a copy, a sandbox's or an overlay's view). To check that game, "
+         "from a command prompt: menupatch-check --pid 20\n",
          {}},
+        // Started through a link of another name, which the player drags: the
+        // process list names the file it maps, its command line the link.
+        {"LinkOfAnotherName_ItsGameRuns",
+         link,
+         {linked},
+         0,
+         "Build A, process 20 (game.exe): the plug-in's changes are in place.",
+         "Answered by  the running game, process 20 (game.exe), which runs this file",
+         {"20 yes"}},
         {"HiddenFile_ItsGameCannotBeRead",
          hidden,
          {ended},
@@ -535,6 +565,14 @@ TEST(RunningGamesFound, ForADraggedFile) {
         const auto refusals = std::count_if(c.processes.begin(), c.processes.end(),
                                             [](const FakeProcess& p) { return p.image == nullptr && p.openFails.empty(); });
         EXPECT_EQ(report["running_not_read"].items.size(), static_cast<std::size_t>(refusals));
+        // Those of its name that run something else: listed, with the path they run.
+        const auto others = std::count_if(c.processes.begin(), c.processes.end(), [&c](const FakeProcess& p) {
+            return p.image != nullptr && p.openFails.empty() && p.runs != c.file;
+        });
+        ASSERT_EQ(report["running_others"].items.size(), static_cast<std::size_t>(others)) << json.out;
+        for (const JsonValue& other : report["running_others"].items) {
+            EXPECT_EQ(other["path"].text, plain) << json.out;
+        }
         ASSERT_EQ(report["running_games"].items.size(), c.runningGames.size()) << json.out;
         for (std::size_t i = 0; i < c.runningGames.size(); ++i) {
             const JsonValue& game = report["running_games"].items[i];

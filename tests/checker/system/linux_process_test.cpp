@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <sstream>
 #include <cerrno>
@@ -14,6 +16,7 @@
 #include "checker/decide/game_view.h"
 #include "checker/system/linux_process.h"
 #include "host/page_access.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -275,6 +278,71 @@ TEST(ProcessMaps, AModuleMappedAsDataTooIsStillLoaded) {
         EXPECT_TRUE(mapsHoldModuleNamed(maps, "menupatch.dll"));
     }
     EXPECT_FALSE(mapsHoldModuleNamed(data + data, "menupatch.dll"));
+}
+
+// Which file a Wine process runs from which folder, as players lay their games
+// out: the process's own view (its root, as /proc/PID/root leads there) is
+// a folder of the test's, its maps name what it sees. Each dragged file is
+// answered by the process only where it runs that very file from that file's
+// folder; what the maps name is never looked up in the checker's own view.
+TEST(ProcessRunsTheFile, FromItsFolderAsItsOwnViewShowsIt) {
+    namespace fs = std::filesystem;
+    TempFolder temp;
+    const auto file = [](const std::string& path, const char* content) {
+        fs::create_directories(fs::path(path).parent_path());
+        std::ofstream(path) << content;
+        return path;
+    };
+    const std::string t = temp.path;
+    // A native install, and a sandbox (Flatpak's --persist=.) whose home holds
+    // its own copy at the very path the native one has outside.
+    const std::string native = file(t + "/home/p/Games/game.exe", "native");
+    const std::string sandboxRoot = t + "/sandbox";
+    const std::string sandboxCopy = file(sandboxRoot + native, "sandbox's copy");
+    // Hard-linked installs: vanilla runs, the modded copy shares its file.
+    const std::string vanilla = file(t + "/vanilla/game.exe", "game");
+    const std::string modded = t + "/modded/game.exe";
+    fs::create_directories(t + "/modded");
+    fs::create_hard_link(vanilla, modded);
+    // A link of another name on the desktop, which the game was started through.
+    const std::string desktop = t + "/Desktop/mygame.exe";
+    fs::create_directories(t + "/Desktop");
+    fs::create_symlink(vanilla, desktop);
+    // An overlay's view: the game's folder with a mod manager's layered over
+    // it, mounted in the game's own namespace: another file at the same path.
+    const std::string overlayRoot = t + "/overlay";
+    file(overlayRoot + vanilla, "overlay's view");
+    // A root of its own (a chroot): Linux shows its mapped files with the root's place before them.
+    const std::string chrootRoot = t + "/srv/root";
+    const std::string inChroot = file(chrootRoot + "/tmp/game.exe", "chroot");
+    const std::string replaced = file(t + "/replaced/game.exe", "new");
+
+    struct Case {
+        const char* name;
+        std::string mapped;       // as the maps show it
+        std::string processRoot;  // where /proc/PID/root leads
+        std::string root;         // its target
+        std::string dragged;
+        bool runs;
+    };
+    const Case kCases[] = {
+        {"NativeGame", native, "", "/", native, true},
+        {"SandboxCopyIsNotTheNativeOne", native, sandboxRoot, "/", native, false},
+        {"SandboxCopyDraggedThroughItsRoot", native, sandboxRoot, "/", sandboxCopy, true},
+        {"HardLinkInAnotherFolder", vanilla, "", "/", modded, false},
+        {"HardLinkItsOwnFolder", vanilla, "", "/", vanilla, true},
+        {"StartedThroughALinkOfAnotherName", vanilla, "", "/", desktop, true},
+        {"OverlayViewIsNotTheGamesFile", vanilla, overlayRoot, "/", vanilla, false},
+        {"RootOfItsOwn", chrootRoot + "/tmp/game.exe", chrootRoot, chrootRoot, inChroot, true},
+        {"ReplacedSinceItWasMapped", replaced + " (deleted)", "", "/", replaced, false},
+        {"AnotherFile", native, "", "/", vanilla, false},
+        {"NoSuchFile", native, "", "/", t + "/none/game.exe", false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string maps = "00400000-00401000 r--p 00000000 fe:00 7 " + c.mapped + "\n";
+        EXPECT_EQ(runsFromItsFolder(mappedFiles(maps), c.processRoot, c.root, c.dragged), c.runs);
+    }
 }
 
 struct RefusalCase {

@@ -169,9 +169,15 @@ TEST(ReportWords, NoJargonByDefault) {
     for (const auto& [name, args] : scene.answers()) {
         SCOPED_TRACE(name);
         const CheckerRun run = checkIn(Speech::Windows, args, scene.running);
+        // A command is the checker's own words, not jargon: left out.
+        std::string words;
+        std::istringstream lines(run.out);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find("    menupatch-check ") == std::string::npos) words += line + "\n";
+        }
         for (const char* jargon : {"slot", "operand", "55 89 E5 53", "(with \"\")", "section .", "MZ header",
                                    "left to be filled", "pid ", "none of the 0"}) {
-            EXPECT_FALSE(run.says(jargon)) << jargon << "\n" << run.out;
+            EXPECT_EQ(words.find(jargon), std::string::npos) << jargon << "\n" << run.out;
         }
     }
 }
