@@ -27,6 +27,7 @@
 #include "text/text.h"
 #include "substitute_host/game_executable.h"
 #include "tests/support/checker_run.h"
+#include "tests/support/child_process.h"
 #include "tests/support/drm_wrapper.h"
 #include "tests/support/expected_rows.h"
 #include "tests/support/json_reader.h"
@@ -1156,6 +1157,94 @@ TEST(CheckerOnLinuxProcesses, FindsTheGameByThePlugInItLoadedAndTheFileItRuns) {
     EXPECT_FALSE(openProcessRuns(link));
     EXPECT_FALSE(openProcessRuns(copy));
     EXPECT_FALSE(openProcessRuns(temp.path + "/none.exe"));
+    closeGameProcess();
+}
+
+// A Wine stand-in in a world of its own, as players run games: in a sandbox
+// (bubblewrap, the home bound elsewhere, as Flatpak's --persist=. does) or
+// under an overlay a mod manager mounts in the game's own namespace. Started
+// by `wrapper`, which runs what follows it; it maps `preload` as Wine maps
+// the program. Found by its loader's unique name; ended with the test.
+struct StandInInItsOwnView {
+    ChildProcess started;
+    pid_t pid = 0;
+    StandInInItsOwnView(const TempFolder& temp, const std::string& tag, std::vector<std::string> wrapper,
+                        const std::string& preload) {
+        const std::string loaderName = "wine-" + tag + "-" + std::filesystem::path(temp.path).filename().string();
+        const std::string loader = temp.path + "/" + loaderName;
+        std::filesystem::copy_file("/bin/sleep", loader);
+        wrapper.insert(wrapper.end(), {"/usr/bin/env", "LD_PRELOAD=" + preload, loader, "60"});
+        if (!startChild(wrapper, {}, &started)) return;
+        for (int i = 0; i < 400 && pid == 0; ++i) {
+            for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+                std::error_code error;
+                const std::string exe = std::filesystem::read_symlink(entry.path() / "exe", error).filename().string();
+                if (exe == loaderName &&
+                    mapsHoldModuleNamed(readFileText((entry.path() / "maps").string()), "game.exe")) {
+                    pid = static_cast<pid_t>(std::stoi(entry.path().filename().string()));
+                }
+            }
+            if (pid == 0) usleep(5000);
+        }
+    }
+};
+
+// Which file a process runs, from which folder, in the layouts players have:
+// never what its path names in the checker's own view, never the same file
+// hard-linked into another install's folder; a link of another name leads to it.
+TEST(CheckerOnLinuxProcesses, RunsTheFileFromItsFolderAsItsOwnViewShowsIt) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs mounts in a namespace of the process's own: run as root";
+    namespace fs = std::filesystem;
+    TempFolder temp;
+    const auto copyGame = [](const std::string& path) {
+        fs::create_directories(fs::path(path).parent_path());
+        fs::copy_file("/lib/x86_64-linux-gnu/libutil.so.1", path);
+        return path;
+    };
+    // A sandbox whose home holds its own copy where the native one stands outside.
+    const std::string native = copyGame(temp.path + "/home/p/Games/game.exe");
+    const std::string sandboxCopy = copyGame(temp.path + "/app/Games/game.exe");
+    StandInInItsOwnView sandbox(temp, "sandbox", {"/usr/bin/bwrap", "--bind", "/", "/", "--bind", temp.path + "/app/Games",
+                                       temp.path + "/home/p/Games", "--die-with-parent", "--"},
+                                native);
+    // The game's folder with a mod folder layered over it, in the game's own namespace.
+    const std::string game = copyGame(temp.path + "/game/game.exe");
+    temp.make("mods");
+    std::ofstream(temp.path + "/mods/menupatch.dll") << "plug-in";
+    const std::string mount = "mount -t overlay overlay -o lowerdir=" + temp.path + "/mods:" + temp.path +
+                              "/game,upperdir=" + temp.make("up") + ",workdir=" + temp.make("work") + " " +
+                              temp.path + "/game && exec \"$0\" \"$@\"";
+    StandInInItsOwnView overlay(temp, "overlay", {"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c", mount},
+                                game);
+    ASSERT_NE(sandbox.pid, 0) << sandbox.started.err;
+    ASSERT_NE(overlay.pid, 0) << overlay.started.err;
+    struct Case {
+        const char* name;
+        pid_t pid;
+        std::string dragged;
+        bool runs;
+    };
+    const Case kCases[] = {
+        {"NativeCopyIsNotTheSandboxs", sandbox.pid, native, false},
+        {"SandboxsOwnCopy", sandbox.pid, sandboxCopy, true},
+        {"GamesFileUnderTheOverlay", overlay.pid, game, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        GameSource source;
+        std::string name;
+        std::string why;
+        ASSERT_TRUE(openGameProcess(static_cast<unsigned>(c.pid), &source, &name, &why)) << why;
+        EXPECT_EQ(openProcessRuns(c.dragged), c.runs);
+        closeGameProcess();
+    }
+    // The path named for the player leads to what the process runs: through its root where its world is its own.
+    GameSource source;
+    std::string name;
+    std::string why;
+    ASSERT_TRUE(openGameProcess(static_cast<unsigned>(overlay.pid), &source, &name, &why)) << why;
+    EXPECT_EQ(openProcessPath(), "/proc/" + std::to_string(overlay.pid) + "/root" + game);
+    EXPECT_TRUE(openProcessHasPlugin() == false);
     closeGameProcess();
 }
 

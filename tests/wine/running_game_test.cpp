@@ -208,4 +208,72 @@ TEST(RunningGameUnderWine, GameHeldSuspendedIsStillStarting) {
         << dragged.out;
 }
 
+// Installs players make of one game: a vanilla copy and a modded one
+// hard-linked from it (cp -al: the same file in two folders), and a link of
+// another name on the desktop the game is started through. Vanilla runs,
+// without the plug-in; a dragged copy is answered by the game that runs that
+// very file from that folder, never by another install's, which is named
+// apart with its path and how to check it.
+TEST(RunningGameUnderWine, EachInstallDraggedGetsItsOwnAnswer) {
+    namespace fs = std::filesystem;
+    TempFolder temp;
+    const std::string name = "game-" + uniqueName(temp) + ".exe";
+    const std::string vanilla = temp.make("vanilla") + "/" + name;
+    const std::string modded = temp.make("modded") + "/" + name;
+    fs::copy_file(MENUPATCH_SUBSTITUTE_HOST, vanilla);
+    fs::create_hard_link(vanilla, modded);
+    fs::copy_file(std::getenv("MENUPATCH_E2E_DLL"), temp.path + "/modded/menupatch.dll");
+    const std::string linkName = "my" + name;
+    const std::string link = temp.make("Desktop") + "/" + linkName;
+    fs::create_symlink(vanilla, link);
+    const auto pids = [](const ProgramRun& run, const char* key) {
+        std::vector<unsigned> found;
+        const Json list = Json::parse(run.out, nullptr, false)[key];
+        for (const Json& process : list) found.push_back(process["pid"].get<unsigned>());
+        return found;
+    };
+
+    StayingHost game = startStayingHost({"--build", "A", "--no-dll"}, temp.path + "/stop", vanilla);
+    ASSERT_NE(game.pid, 0u) << game.output;
+    unsigned linuxPid = linuxPidOf(game);
+    const ProgramRun vanillaLinux = runLinuxChecker({"--json", vanilla});
+    const ProgramRun moddedLinux = runLinuxChecker({"--json", modded});
+    const ProgramRun moddedText = runLinuxChecker({modded});
+    const ProgramRun vanillaWindows = runChecker({"--json", windowsPath(vanilla)});
+    const ProgramRun moddedWindows = runChecker({"--json", windowsPath(modded)});
+    stopStayingHost(game);
+
+    EXPECT_EQ(pids(vanillaLinux, "running_games"), std::vector<unsigned>{linuxPid}) << vanillaLinux.out;
+    EXPECT_EQ(pids(vanillaWindows, "running_games"), std::vector<unsigned>{game.pid}) << vanillaWindows.out;
+    // The modded copy, the same file in another folder: not its game, but named apart.
+    EXPECT_EQ(pids(moddedLinux, "running_games"), std::vector<unsigned>{}) << moddedLinux.out;
+    EXPECT_EQ(pids(moddedLinux, "running_others"), std::vector<unsigned>{linuxPid}) << moddedLinux.out;
+    EXPECT_EQ(pids(moddedWindows, "running_games"), std::vector<unsigned>{}) << moddedWindows.out;
+    EXPECT_EQ(pids(moddedWindows, "running_others"), std::vector<unsigned>{game.pid}) << moddedWindows.out;
+    EXPECT_NE(unwrapped(moddedText.out).find("process " + std::to_string(linuxPid) + " (" + name +
+                                             ") runs a file of this name, " + vanilla + ", that is not this one"),
+              std::string::npos)
+        << moddedText.out;
+    EXPECT_NE(unwrapped(moddedText.out).find(std::string(MENUPATCH_LINUX_CHECKER) + " --pid " +
+                                             std::to_string(linuxPid) + "\n"),
+              std::string::npos)
+        << moddedText.out;
+
+    // Started through the link: the link, dragged, is answered by its game,
+    // which the name its command line gives finds too, as Wine and ps show it.
+    StayingHost linked = startStayingHost({"--build", "A", "--no-dll"}, temp.path + "/stop-linked", link);
+    ASSERT_NE(linked.pid, 0u) << linked.output;
+    linked.program = vanilla;  // its Linux process maps the file the link leads to
+    linuxPid = linuxPidOf(linked);
+    const ProgramRun linkLinux = runLinuxChecker({"--json", link});
+    const ProgramRun linkWindows = runChecker({"--json", windowsPath(link)});
+    const ProgramRun byLinkName = runLinuxChecker({"--json", "--process", linkName});
+    stopStayingHost(linked);
+
+    EXPECT_EQ(pids(linkLinux, "running_games"), std::vector<unsigned>{linuxPid}) << linkLinux.out;
+    EXPECT_EQ(pids(linkWindows, "running_games"), std::vector<unsigned>{linked.pid}) << linkWindows.out;
+    EXPECT_TRUE(byLinkName.says(fact("pid", linuxPid))) << byLinkName.out << byLinkName.err;
+    EXPECT_TRUE(byLinkName.says(fact("applied", "no"))) << byLinkName.out;
+}
+
 }  // namespace
