@@ -89,4 +89,7 @@ case "${1:-}" in
     rm -f "$emulated_server"
     exit 0 ;;
 esac
-exec "${in_route[@]}" wine "$@"
+# MENUPATCH_WINE_WRAPPER names a program that runs the rest of its command
+# line in a world of its own (a test's sandbox or overlay): it runs inside the
+# route's (the emulated server's namespace), so that Wine there is Wine here.
+exec "${in_route[@]}" ${MENUPATCH_WINE_WRAPPER:+"$MENUPATCH_WINE_WRAPPER"} wine "$@"

@@ -16,6 +16,7 @@
 #include "substitute_host/game_executable.h"
 #include "tests/support/drm_wrapper.h"
 #include "tests/support/json_reader.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/wine/wine_host.h"
 
 namespace {
@@ -274,6 +275,89 @@ TEST(RunningGameUnderWine, EachInstallDraggedGetsItsOwnAnswer) {
     EXPECT_EQ(pids(linkWindows, "running_games"), std::vector<unsigned>{linked.pid}) << linkWindows.out;
     EXPECT_TRUE(byLinkName.says(fact("pid", linuxPid))) << byLinkName.out << byLinkName.err;
     EXPECT_TRUE(byLinkName.says(fact("applied", "no"))) << byLinkName.out;
+}
+
+// A game run in a world of its own, as Linux players run them: in a sandbox
+// whose home is its app folder (bubblewrap, as Flatpak's --persist=. binds
+// it), its own copy where a native copy stands outside; and under an overlay
+// of a mod folder over the game's folder, mounted in the game's own namespace.
+// The plug-in is beside one copy only. Each copy, dragged, gets its own answer
+// from the Linux checker, which looks through the process's own root: the
+// sandbox's copy is its game's, the native copy and the game's file under the
+// overlay are not, and the process is named apart with the path it runs.
+// (The Windows checker sees a Wine process by its Windows path only.)
+TEST(RunningGameUnderWine, InASandboxOrUnderAnOverlayEachCopyItsOwnAnswer) {
+    namespace fs = std::filesystem;
+    TempFolder temp;
+    const std::string name = "game-" + uniqueName(temp) + ".exe";
+    const auto wrapper = [&temp](const std::string& file, const std::string& command) {
+        const std::string path = temp.path + "/" + file;
+        std::ofstream(path) << "#!/bin/sh\n" << command << "\n";
+        fs::permissions(path, fs::perms::owner_all);
+        return path;
+    };
+    // The sandbox: its home's Games folder is its app folder.
+    const std::string native = temp.make("home/p/Games") + "/" + name;
+    const std::string sandboxCopy = temp.make("app") + "/" + name;
+    fs::copy_file(MENUPATCH_SUBSTITUTE_HOST, native);
+    fs::copy_file(MENUPATCH_SUBSTITUTE_HOST, sandboxCopy);
+    fs::copy_file(std::getenv("MENUPATCH_E2E_DLL"), temp.path + "/app/menupatch.dll");
+    const std::string sandbox = wrapper("sandbox.sh", "exec /usr/bin/bwrap --bind / / --bind '" + temp.path + "/app' '" +
+                                                          temp.path + "/home/p/Games' --die-with-parent -- \"$@\"");
+    // The overlay: the mod folder, with the plug-in, over the game's folder.
+    const std::string game = temp.make("game") + "/" + name;
+    fs::copy_file(MENUPATCH_SUBSTITUTE_HOST, game);
+    fs::copy_file(std::getenv("MENUPATCH_E2E_DLL"), temp.make("mods") + "/menupatch.dll");
+    const std::string overlay = wrapper(
+        "overlay.sh", "exec /usr/bin/unshare --mount --propagation private /bin/sh -c 'mount -t overlay overlay -o "
+                      "lowerdir=" + temp.path + "/mods:" + temp.path + "/game,upperdir=" + temp.make("up") +
+                          ",workdir=" + temp.make("work") + " " + temp.path + "/game && exec \"$0\" \"$@\"' \"$@\"");
+
+    StayingHost inSandbox;
+    StayingHost underOverlay;
+    {
+        const ScopedEnvironment wrapped({{"MENUPATCH_WINE_WRAPPER", sandbox}});
+        inSandbox = startStayingHost({"--build", "A"}, temp.path + "/stop-sandbox", native);
+    }
+    {
+        const ScopedEnvironment wrapped({{"MENUPATCH_WINE_WRAPPER", overlay}});
+        underOverlay = startStayingHost({"--build", "A"}, temp.path + "/stop-overlay", game);
+    }
+    ASSERT_NE(inSandbox.pid, 0u) << inSandbox.output;
+    ASSERT_NE(underOverlay.pid, 0u) << underOverlay.output;
+    const unsigned sandboxPid = linuxPidOf(inSandbox);
+    const unsigned overlayPid = linuxPidOf(underOverlay);
+    const ProgramRun nativeJson = runLinuxChecker({"--json", native});
+    const ProgramRun nativeText = runLinuxChecker({native});
+    const ProgramRun sandboxJson = runLinuxChecker({"--json", sandboxCopy});
+    const ProgramRun gameJson = runLinuxChecker({"--json", game});
+    stopStayingHost(inSandbox);
+    stopStayingHost(underOverlay);
+
+    const auto pids = [](const ProgramRun& run, const char* key) {
+        std::vector<unsigned> found;
+        const Json list = Json::parse(run.out, nullptr, false)[key];
+        for (const Json& process : list) found.push_back(process["pid"].get<unsigned>());
+        return found;
+    };
+    ASSERT_NE(sandboxPid, 0u);
+    ASSERT_NE(overlayPid, 0u);
+    // Only the sandbox's copy runs: the native copy at the same path outside is not its game.
+    EXPECT_EQ(pids(nativeJson, "running_games"), std::vector<unsigned>{}) << nativeJson.out;
+    // Both games run a file of its name; neither is it (listed by process id).
+    const std::vector<unsigned> both = {std::min(sandboxPid, overlayPid), std::max(sandboxPid, overlayPid)};
+    EXPECT_EQ(pids(nativeJson, "running_others"), both) << nativeJson.out;
+    const std::string seen = "/proc/" + std::to_string(sandboxPid) + "/root" + native;
+    EXPECT_TRUE(nativeJson.says(fact("path", seen))) << nativeJson.out;
+    EXPECT_TRUE(gameJson.says(fact("path", "/proc/" + std::to_string(overlayPid) + "/root" + game))) << gameJson.out;
+    EXPECT_NE(unwrapped(nativeText.out).find("process " + std::to_string(sandboxPid) + " (" + name +
+                                             ") runs a file of this name, " + seen + ", that is not this one"),
+              std::string::npos)
+        << nativeText.out;
+    EXPECT_EQ(pids(sandboxJson, "running_games"), std::vector<unsigned>{sandboxPid}) << sandboxJson.out;
+    // Under the overlay the game runs the overlay's view of its file: not provably the file dragged.
+    EXPECT_EQ(pids(gameJson, "running_games"), std::vector<unsigned>{}) << gameJson.out;
+    EXPECT_EQ(pids(gameJson, "running_others"), both) << gameJson.out;
 }
 
 }  // namespace
