@@ -173,7 +173,8 @@ std::string processReport(const RunningGame& game, const Telling& how) {
     return how.details ? out + runningDetails(check) : out;
 }
 
-// A running game's state in one line: "game.exe: the plug-in's changes are in place (build A, process 264)."
+// A running game's state in one line, by the executable it runs: "C:\Games\game.exe: the plug-in's
+// changes are in place (build A, process 264)."
 std::string gameLine(const RunningGame& game) {
     const std::string name = named(game.path.empty() ? game.name : game.path);
     const std::string process = "process " + std::to_string(game.pid);

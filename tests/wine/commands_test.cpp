@@ -58,8 +58,10 @@ struct Folders {
     std::string folder;
     std::string hidden;    // its code encrypted in the file
     Folders() {
+        // Names no other test's game has: a process of the same name would be
+        // named in the answer (a game of this name, another file), and may come and go.
         folder = temp.make("Player's Game $HOME `id` " + uniqueName(temp));
-        game = folder + "/game.exe";
+        game = folder + "/game-" + uniqueName(temp) + ".exe";
         writeFile(game, gameExecutable(GameSetup{}));
         GameSetup other;
         setupOfBuild("C", &other);
@@ -70,7 +72,7 @@ struct Folders {
         std::vector<unsigned char> wrapped = gameExecutable(GameSetup{});
         std::string why;
         EXPECT_TRUE(wrapExecutable(&wrapped, {}, &why)) << why;
-        hidden = temp.make("Wrapped Game " + uniqueName(temp)) + "/game.exe";
+        hidden = temp.make("Wrapped Game " + uniqueName(temp)) + "/wrapped-" + uniqueName(temp) + ".exe";
         writeFile(hidden, wrapped);
     }
 };

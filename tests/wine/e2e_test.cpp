@@ -232,11 +232,14 @@ TEST(RandomHosts, NoCrashAndNoByteOutsideTheAllowedRanges) {
     const std::string settings = temp.make("settings");
     writeSettingsFile(settings, 2048, {0x01});
 
+    // All 3000, however long a loaded machine takes (one to two minutes
+    // emulated on two cores); the time given is a backstop, within CTest's own.
+    constexpr int kBackstopSeconds = 600;
     const HostRun run = runSubstituteHost({"--random", seed != nullptr ? seed : "20261210",
-                                           "--count", "3000", "--seconds", "120",
+                                           "--count", "3000", "--seconds", std::to_string(kBackstopSeconds),
                                            "--settings", windowsPath(settings),
                                            "--start", windowsPath(temp.make("start"))},
-                                          "", 120 + kProgramSeconds);
+                                          "", kBackstopSeconds + kProgramSeconds);
 
     std::cout << run.output;
     EXPECT_EQ(run.exitCode, 0) << run.output;
