@@ -83,3 +83,15 @@ fetch_tool() {
   fi
   echo "$label: $("$destination" --version | head -n 1)"
 }
+
+# The upstream sources of Debian 12's PACKAGE (its source package's orig
+# tarball), unpacked into DEST, through the private apt configuration that
+# private_apt made in WORK (with a deb-src line).
+# usage: unpack_source WORK PACKAGE DEST
+unpack_source() {
+  local work="$1" package="$2" dest="$3"
+  (cd "$work" && apt-get "${apt[@]}" source --download-only "$package/bookworm") >>"$work/apt.log" 2>&1 ||
+    { echo "apt-get could not fetch $package's source:" >&2; tail -n 5 "$work/apt.log" >&2; return 1; }
+  rm -rf "$dest" && mkdir -p "$dest" && tar -xf "$work/${package}_"*.orig.tar.* -C "$dest" --strip-components=1 ||
+    { echo "$package's sources could not be unpacked" >&2; return 1; }
+}

@@ -22,12 +22,7 @@ fetch() {
   local work="$folder/apt" apt
   echo "fetching utf8proc's source from Debian's bookworm into $folder"
   private_apt "$work" "deb-src bookworm" || return 1
-  (cd "$work" && apt-get "${apt[@]}" source --download-only utf8proc/bookworm) >>"$work/apt.log" 2>&1 ||
-    { echo "apt-get could not fetch utf8proc:" >&2; tail -n 5 "$work/apt.log" >&2; return 1; }
-  rm -rf "$folder/src"
-  mkdir -p "$folder/src"
-  tar -xf "$work"/utf8proc_*.orig.tar.* -C "$folder/src" --strip-components=1 && rm -rf "$work" ||
-    { echo "utf8proc's sources could not be unpacked" >&2; return 1; }
+  unpack_source "$work" utf8proc "$folder/src" && rm -rf "$work" || return 1
   there && echo "utf8proc: $(sed -n 's/^#define UTF8PROC_VERSION_\(MAJOR\|MINOR\|PATCH\) \([0-9]*\).*/\2/p' "$folder/src/utf8proc.h" | paste -sd.)"
 }
 

@@ -23,15 +23,14 @@ fetch() {
   local work="$folder/apt" apt
   echo "fetching Zydis' source and Zycore's headers from Debian's bookworm into $folder"
   private_apt "$work" "deb bookworm" "deb-src bookworm" || return 1
-  (cd "$work" && apt-get "${apt[@]}" source --download-only zydis/bookworm &&
-     apt-get "${apt[@]}" download libzycore-dev/bookworm) >>"$work/apt.log" 2>&1 ||
-    { echo "apt-get could not fetch Zydis:" >&2; tail -n 5 "$work/apt.log" >&2; return 1; }
-  rm -rf "$folder/src" "$folder/zycore"
-  mkdir -p "$folder/src" "$folder/zycore/include"
-  tar -xzf "$work"/zydis_*.orig.tar.gz -C "$folder/src" --strip-components=1 &&
-    dpkg-deb --fsys-tarfile "$work"/libzycore-dev_*.deb | tar -x -C "$folder/zycore" ./usr/include/Zycore &&
+  unpack_source "$work" zydis "$folder/src" || return 1
+  (cd "$work" && apt-get "${apt[@]}" download libzycore-dev/bookworm) >>"$work/apt.log" 2>&1 ||
+    { echo "apt-get could not fetch Zycore's headers:" >&2; tail -n 5 "$work/apt.log" >&2; return 1; }
+  rm -rf "$folder/zycore"
+  mkdir -p "$folder/zycore/include"
+  dpkg-deb --fsys-tarfile "$work"/libzycore-dev_*.deb | tar -x -C "$folder/zycore" ./usr/include/Zycore &&
     mv "$folder/zycore/usr/include/Zycore" "$folder/zycore/include/" && rm -rf "$folder/zycore/usr" "$work" ||
-    { echo "Zydis' sources could not be unpacked" >&2; return 1; }
+    { echo "Zycore's headers could not be unpacked" >&2; return 1; }
   there && echo "Zydis: $(sed -n 's/^project(Zydis VERSION \([0-9.]*\).*/\1/p' "$folder/src/CMakeLists.txt")"
 }
 

@@ -20,6 +20,12 @@ std::string checkItsFile(const RunningGame& game, const Telling& how) {
     return "run:" + fileCommand(Telling{how.speech, how.details, how.program, ""}, game.path);
 }
 
+// Which install a running game is, as a field, where its answer is not for the
+// very file the player named; empty where the system cannot say.
+std::string executableField(const RunningGame& game) {
+    return game.path.empty() || game.runsTheFile ? "" : field("Executable", named(game.path));
+}
+
 // What the code measure found in the running game's memory, in words.
 std::string codeInMemoryWords(const ProcessCheck& check) {
     return "the bytes around " + hex(check.codeAt) + " are not plain x86 code: " + codeWords(check.code);
@@ -114,8 +120,9 @@ std::string whoRuns(const RunningGame& game) {
 
 std::string runningGameReport(const RunningGame& game, const Telling& how) {
     if (!game.problem.empty()) {
+        const std::string where = executableField(game);
         return paragraph("Cannot tell: " + whoRuns(game) + " could not be read: " + game.problem + ".") +
-               (game.path.empty() || game.runsTheFile ? "" : "\n" + field("Executable", named(game.path)));
+               (where.empty() ? "" : "\n" + where);
     }
     return processReport(game, how);
 }
@@ -123,8 +130,7 @@ std::string runningGameReport(const RunningGame& game, const Telling& how) {
 std::string processReport(const RunningGame& game, const Telling& how) {
     const ProcessCheck& check = game.check;
     const std::string who = whoRuns(game);
-    // Which install it is, where the answer is not for the very file the player named.
-    const std::string where = game.path.empty() || game.runsTheFile ? "" : field("Executable", named(game.path));
+    const std::string where = executableField(game);
     if (stillStarting(game)) {
         std::string out = paragraph("Cannot tell: " + who +
                                     " holds none of the game's code yet where the plug-in reads: it may still be "

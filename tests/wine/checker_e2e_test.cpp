@@ -331,8 +331,7 @@ TEST(CheckerOnRunningGame, ByNameOneOrSeveral) {
     EXPECT_EQ(two.exitCode, 2);
     EXPECT_EQ(two.out, "");
     // Each with the executable it runs, to choose by.
-    std::string path = windowsPath(exe);
-    std::replace(path.begin(), path.end(), '/', '\\');
+    const std::string path = windowsPathAsShown(exe);
     EXPECT_EQ(oneLine(two.err), "menupatch-check: " + name + ": 2 running processes have that name; choose one with "
                                 "--pid: process " + std::to_string(std::min(first.pid, second.pid)) + ": " + path +
                                     " process " + std::to_string(std::max(first.pid, second.pid)) + ": " + path +
@@ -402,9 +401,7 @@ TEST(RunningGamesUnderWine, FoundWithNothingNamed_NoneOnceItEnds) {
     EXPECT_EQ(found.exitCode, 0) << found.out << found.err;
     // The game's state first, the count of processes looked at last.
     // The game by the executable it runs, as Windows names it.
-    std::string shown = windowsPath(MENUPATCH_SUBSTITUTE_HOST);
-    std::replace(shown.begin(), shown.end(), '/', '\\');
-    EXPECT_EQ(found.firstLine(), shown +
+    EXPECT_EQ(found.firstLine(), windowsPathAsShown(MENUPATCH_SUBSTITUTE_HOST) +
                                      ": the plug-in's changes are in place (build A, process " +
                                      std::to_string(host.pid) + ").")
         << found.out;

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,13 +16,6 @@
 #include "tests/wine/wine_host.h"
 
 namespace {
-
-// A path as Windows itself names a process's executable: backslashes.
-std::string shownByWindows(const std::string& unixPath) {
-    std::string path = windowsPath(unixPath);
-    std::replace(path.begin(), path.end(), '/', '\\');
-    return path;
-}
 
 std::string uniqueName(const TempFolder& temp) { return std::filesystem::path(temp.path).filename().string(); }
 
@@ -133,12 +125,12 @@ TEST(CommandsUnderWine, WindowsCommandsRunAsPrintedByCmdFromTheDriveRoot) {
     const std::string game = windowsPath(f.game);
     const ProgramRun answer = runChecker({game});
     // Named by its full path, however the prompt's folder.
-    const std::vector<std::string> commands = commandsIn(answer.out, shownByWindows(MENUPATCH_CHECKER));
+    const std::vector<std::string> commands = commandsIn(answer.out, windowsPathAsShown(MENUPATCH_CHECKER));
     ASSERT_EQ(commands.size(), 1u) << answer.out;
     const std::string line = f.temp.path + "/line.txt";
     writeFile(line, std::vector<unsigned char>(commands[0].begin(), commands[0].end()));
     const ProgramRun pasted = runUnderWine(MENUPATCH_CMD_LINE, {windowsPath(line)});
-    const ProgramRun direct = runChecker({"--details", shownByWindows(f.game)});
+    const ProgramRun direct = runChecker({"--details", windowsPathAsShown(f.game)});
     EXPECT_EQ(pasted.exitCode, 0) << commands[0] << "\n" << pasted.out << pasted.err;
     EXPECT_EQ(pasted.out, direct.out) << commands[0];
     EXPECT_TRUE(pasted.says("\nAfter\n")) << pasted.out;
@@ -171,12 +163,12 @@ TEST(CommandsUnderWine, TwoInstallsRunningToldApartByTheirPaths) {
     EXPECT_EQ(windowsList.exitCode, 2);
     const Json listed = Json::parse(windowsList.out, nullptr, false)["processes"];
     ASSERT_EQ(listed.size(), 2u) << windowsList.out;
-    EXPECT_EQ(listed[a.pid < b.pid ? 0 : 1]["path"], shownByWindows(modded)) << windowsList.out;
-    EXPECT_EQ(listed[a.pid < b.pid ? 1 : 0]["path"], shownByWindows(vanilla)) << windowsList.out;
+    EXPECT_EQ(listed[a.pid < b.pid ? 0 : 1]["path"], windowsPathAsShown(modded)) << windowsList.out;
+    EXPECT_EQ(listed[a.pid < b.pid ? 1 : 0]["path"], windowsPathAsShown(vanilla)) << windowsList.out;
     EXPECT_EQ(windowsB.exitCode, 1);
-    EXPECT_NE(unwrapped(windowsB.out).find("Executable   " + shownByWindows(vanilla) + "\n"), std::string::npos)
+    EXPECT_NE(unwrapped(windowsB.out).find("Executable   " + windowsPathAsShown(vanilla) + "\n"), std::string::npos)
         << windowsB.out;
-    EXPECT_NE(unwrapped(windowsB.out).find("Is menupatch.dll in " + shownByWindows(temp.path + "/Install B")),
+    EXPECT_NE(unwrapped(windowsB.out).find("Is menupatch.dll in " + windowsPathAsShown(temp.path + "/Install B")),
               std::string::npos)
         << windowsB.out;
     EXPECT_EQ(linuxList.exitCode, 2);

@@ -209,6 +209,14 @@ TEST(RunningGameUnderWine, GameHeldSuspendedIsStillStarting) {
         << dragged.out;
 }
 
+// The process ids a file's JSON lists under `key` (running_games, running_others).
+std::vector<unsigned> pids(const ProgramRun& run, const char* key) {
+    std::vector<unsigned> found;
+    const Json list = Json::parse(run.out, nullptr, false)[key];
+    for (const Json& process : list) found.push_back(process["pid"].get<unsigned>());
+    return found;
+}
+
 // Installs players make of one game: a vanilla copy and a modded one
 // hard-linked from it (cp -al: the same file in two folders), and a link of
 // another name on the desktop the game is started through. Vanilla runs,
@@ -227,12 +235,6 @@ TEST(RunningGameUnderWine, EachInstallDraggedGetsItsOwnAnswer) {
     const std::string linkName = "my" + name;
     const std::string link = temp.make("Desktop") + "/" + linkName;
     fs::create_symlink(vanilla, link);
-    const auto pids = [](const ProgramRun& run, const char* key) {
-        std::vector<unsigned> found;
-        const Json list = Json::parse(run.out, nullptr, false)[key];
-        for (const Json& process : list) found.push_back(process["pid"].get<unsigned>());
-        return found;
-    };
 
     StayingHost game = startStayingHost({"--build", "A", "--no-dll"}, temp.path + "/stop", vanilla);
     ASSERT_NE(game.pid, 0u) << game.output;
@@ -334,12 +336,6 @@ TEST(RunningGameUnderWine, InASandboxOrUnderAnOverlayEachCopyItsOwnAnswer) {
     stopStayingHost(inSandbox);
     stopStayingHost(underOverlay);
 
-    const auto pids = [](const ProgramRun& run, const char* key) {
-        std::vector<unsigned> found;
-        const Json list = Json::parse(run.out, nullptr, false)[key];
-        for (const Json& process : list) found.push_back(process["pid"].get<unsigned>());
-        return found;
-    };
     ASSERT_NE(sandboxPid, 0u);
     ASSERT_NE(overlayPid, 0u);
     // Only the sandbox's copy runs: the native copy at the same path outside is not its game.

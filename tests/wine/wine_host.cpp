@@ -20,6 +20,12 @@ std::string HostRun::text(const std::string& key) const {
 
 std::string windowsPath(const std::string& unixPath) { return "Z:" + unixPath; }
 
+std::string windowsPathAsShown(const std::string& unixPath) {
+    std::string path = windowsPath(unixPath);
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+
 namespace {
 
 std::vector<std::string> wineCommand(const std::string& program, const std::vector<std::string>& arguments) {

@@ -29,6 +29,8 @@ struct HostRun {
 
 // The same folder as a program under Wine names it.
 std::string windowsPath(const std::string& unixPath);
+// The same, with backslashes, as Windows itself names a process's executable.
+std::string windowsPathAsShown(const std::string& unixPath);
 
 // The built substitute host, or the one `executable` names (a packed copy, say).
 HostRun runSubstituteHost(const std::vector<std::string>& arguments, const std::string& executable = "",
