@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -93,16 +94,22 @@ TEST(CommandsUnderWine, LinuxCommandsRunAsPrintedByBashFromAnotherFolder) {
         ASSERT_EQ(commands.size(), c.intended.size()) << answer.out;
         for (std::size_t i = 0; i < commands.size(); ++i) {
             SCOPED_TRACE(commands[i]);
+            const bool everyGame = c.intended[i].empty() || c.intended[i] == std::vector<std::string>{"--details"};
+            if (everyGame) {
+                // Every running game: other tests' games come and go between any two runs, so the
+                // answer is no measure. Bash's own trace shows the words the checker was given.
+                const ProgramRun pasted = runOnLinux({"/bin/bash", "-c", "cd / && set -x && " + commands[i]});
+                const std::string words = c.intended[i].empty() ? "" : " --details";
+                EXPECT_NE(pasted.err.find("+ " + checker + words + "\n"), std::string::npos) << pasted.err;
+                EXPECT_TRUE(std::regex_search(pasted.out, std::regex("[0-9]+ running process(es were| was) looked at\\.\n$")))
+                    << pasted.out;
+                continue;
+            }
             const ProgramRun pasted = runOnLinux({"/bin/bash", "-c", "cd / && " + commands[i]});
             const ProgramRun direct = runLinuxChecker(c.intended[i]);
             EXPECT_EQ(pasted.exitCode, direct.exitCode) << pasted.err;
-            if (c.intended[i].empty() || c.intended[i] == std::vector<std::string>{"--details"}) {
-                // Every running game: what runs may change between the two runs; the answer's kind may not.
-                EXPECT_EQ(pasted.firstLine().substr(0, 16), direct.firstLine().substr(0, 16)) << pasted.out;
-            } else {
-                EXPECT_EQ(pasted.out, direct.out);
-                EXPECT_EQ(pasted.err, direct.err);
-            }
+            EXPECT_EQ(pasted.out, direct.out);
+            EXPECT_EQ(pasted.err, direct.err);
         }
     }
     // The placeholder for a game the player names: the rest of the command works as printed.
