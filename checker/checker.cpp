@@ -392,14 +392,14 @@ int checkProcess(const Options& options, const Processes& processes, std::string
             for (const RunningProcess& process : found) {
                 GameSource source;
                 std::string name;
-                std::string path;
+                ProcessPath path;
                 if (processes.open(process.pid, &source, &name, &why)) {
-                    path = processes.path ? processes.path() : std::string();
+                    path = processes.path ? processes.path() : ProcessPath{};
                     processes.close();
                 }
                 paths.push_back({process.pid, path});
                 list += "\nprocess " + std::to_string(process.pid) + ": " +
-                        (path.empty() ? "its path cannot be read" : named(path));
+                        (path.path.empty() ? "its path cannot be read" : namedProcessFile(path.path, path.throughItsRoot));
             }
             return cannotTell(options, out, err, options.processName,
                               std::to_string(found.size()) + " running processes have that name; choose one "

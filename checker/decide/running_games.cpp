@@ -52,7 +52,9 @@ RunningGame checkOpenProcess(const Processes& processes, unsigned pid, const std
     game.pid = pid;
     game.name = name;
     game.pluginLoaded = processes.hasPlugin();
-    game.path = processes.path ? processes.path() : std::string();
+    const ProcessPath path = processes.path ? processes.path() : ProcessPath{};
+    game.path = path.path;
+    game.pathThroughItsRoot = path.throughItsRoot;
     game.check = checkRunningGame(source);
     if (game.check.failed) {
         game.problem = processes.readProblem() + (game.check.readPlace.empty() ? "" : " (" + game.check.readPlace + ")");

@@ -15,6 +15,7 @@ struct RunningGame {
     unsigned pid = 0;
     std::string name;           // its executable's file name
     std::string path;           // its executable's full path; empty where the system cannot say
+    bool pathThroughItsRoot = false;  // the path leads there only through the game's own root
     bool pluginLoaded = false;  // a module named menupatch.dll
     ProcessCheck check;
     std::string problem;  // why its memory could not be read to the end; empty when it could

@@ -121,14 +121,141 @@ std::string pathFromItsRoot(const std::string& shownPath, const std::string& roo
     return shownPath.substr(root.size());
 }
 
+namespace {
+
+namespace fs = std::filesystem;
+
+// The root a path lies in as the system walks it: a process's own
+// (/proc/PID/root), where the path goes through it, else ours.
+fs::path rootOfPath(const fs::path& path) {
+    auto part = path.begin();
+    if (part == path.end() || *part != "/" || ++part == path.end() || *part != "proc" || ++part == path.end()) return "/";
+    const std::string pid = part->string();
+    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos || ++part == path.end() ||
+        *part != "root") {
+        return "/";
+    }
+    return fs::path("/proc") / pid / "root";
+}
+
+// The file a link of another name leads to, the links it is followed one by
+// one, and only those: a path through a process's own root stays in that
+// root, where resolving the whole path as text would leave it.
+fs::path linkTarget(fs::path path) {
+    std::error_code error;
+    for (int hop = 0; hop < 40 && fs::is_symlink(path, error); ++hop) {
+        const fs::path target = fs::read_symlink(path, error);
+        if (error) break;
+        path = target.is_absolute() ? rootOfPath(path) / target.relative_path() : path.parent_path() / target;
+    }
+    return path;
+}
+
+// The same file in the same folder (a hard link of it elsewhere is another
+// install), whatever names lead to either.
+bool sameFileInItsFolder(const fs::path& a, const fs::path& b) {
+    std::error_code error;
+    return fs::equivalent(a, b, error) && fs::equivalent(a.parent_path(), b.parent_path(), error);
+}
+
+// The text of a mountinfo field, whose spaces, tabs, newlines and backslashes are escaped in octal.
+std::string unescapedField(const std::string& field) {
+    const auto octal = [&field](std::size_t at) { return at < field.size() && field[at] >= '0' && field[at] <= '7'; };
+    std::string text;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && octal(i + 1) && octal(i + 2) && octal(i + 3)) {
+            text += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0'));
+            i += 3;
+        } else {
+            text += field[i];
+        }
+    }
+    return text;
+}
+
+// `path` with `folder` taken off its front, "" for the folder itself; false
+// where the path does not lie in that folder.
+bool pathWithin(const std::string& path, const std::string& folder, std::string* rest) {
+    if (folder == "/") {
+        *rest = path == "/" ? "" : path;
+        return !path.empty() && path[0] == '/';
+    }
+    if (path.compare(0, folder.size(), folder) != 0 || (path.size() > folder.size() && path[folder.size()] != '/')) {
+        return false;
+    }
+    *rest = path.substr(folder.size());
+    return true;
+}
+
+}  // namespace
+
+std::vector<Mount> parseMountInfo(const std::string& text) {
+    std::vector<Mount> mounts;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        // ID, parent's ID, major:minor, root, mount point, then options.
+        std::istringstream fields(line);
+        std::string id;
+        std::string parent;
+        Mount mount;
+        if (!(fields >> id >> parent >> mount.device >> mount.root >> mount.at) ||
+            mount.device.find(':') == std::string::npos || mount.root[0] != '/' || mount.at[0] != '/') {
+            continue;
+        }
+        mount.root = unescapedField(mount.root);
+        mount.at = unescapedField(mount.at);
+        mounts.push_back(mount);
+    }
+    return mounts;
+}
+
+std::vector<std::string> pathsThroughMounts(const std::string& inside, const std::vector<Mount>& its,
+                                            const std::vector<Mount>& ours) {
+    // The process's mount that holds the path: the last of the deepest, as a
+    // mount over another hides it.
+    const Mount* holding = nullptr;
+    std::string rest;
+    for (const Mount& mount : its) {
+        std::string within;
+        if (pathWithin(inside, mount.at, &within) && (holding == nullptr || mount.at.size() >= holding->at.size())) {
+            holding = &mount;
+            rest = within;
+        }
+    }
+    if (holding == nullptr) return {};
+    const std::string onDevice = (holding->root == "/" ? "" : holding->root) + rest;
+    std::vector<std::string> paths;
+    for (const Mount& mount : ours) {
+        std::string within;
+        if (mount.device != holding->device || !pathWithin(onDevice.empty() ? "/" : onDevice, mount.root, &within)) continue;
+        const std::string path = (mount.at == "/" ? "" : mount.at) + within;
+        if (!path.empty() && std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(path);
+    }
+    return paths;
+}
+
+ProcessPath playerPathOf(const std::string& shownPath, const std::string& processRoot, const std::string& root,
+                         const std::string& itsMounts, const std::string& ourMounts) {
+    const std::string inside = pathFromItsRoot(shownPath, root);
+    const std::string itsOwn = processRoot + inside;
+    std::vector<std::string> tried = {shownPath, inside};
+    for (const std::string& path : pathsThroughMounts(inside, parseMountInfo(itsMounts), parseMountInfo(ourMounts))) {
+        tried.push_back(path);
+    }
+    for (const std::string& path : tried) {
+        if (sameFileInItsFolder(pathOf(path), pathOf(itsOwn))) return {path, false};
+    }
+    return {itsOwn, !processRoot.empty()};
+}
+
 bool runsFromItsFolder(const std::vector<MappedFile>& files, const std::string& processRoot, const std::string& root,
                        const std::string& file) {
-    namespace fs = std::filesystem;
     std::error_code error;
-    const fs::path dragged = pathOf(file);
-    // A link of another name leads to the file the loader opened, in its folder.
-    const fs::path folder = fs::canonical(dragged, error).parent_path();
+    const fs::path dragged = fs::absolute(pathOf(file), error);
     if (error) return false;
+    // A link of another name leads to the file the loader opened, in its folder.
+    const fs::path folder = linkTarget(dragged).parent_path();
     for (const MappedFile& mapped : files) {
         // One replaced since it was mapped is not the file there now.
         if (!mapped.image || mapped.deleted || !namedAsExecutable(fileNameOf(mapped.path))) continue;

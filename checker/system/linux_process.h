@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "checker/system/platform.h"
 #include "host/host_memory.h"
 
 struct Mapping {
@@ -51,6 +52,34 @@ std::vector<MappedFile> mappedFiles(const std::string& text);
 // or a container may make) has its root's place before it. `root` is where its
 // root lies as we see it (the link /proc/PID/root); a path outside it stays.
 std::string pathFromItsRoot(const std::string& shownPath, const std::string& root);
+
+// A mount as /proc/PID/mountinfo shows it: its device ("major:minor"), the
+// folder of that device it shows (a bind shows a folder, not the device's
+// top), and where it is mounted, in the root of the process that reads it.
+struct Mount {
+    std::string device;
+    std::string root;
+    std::string at;
+};
+
+// Every mount of the text of /proc/PID/mountinfo, in its order; a line that
+// is not one is passed over. Octal escapes (\040 for a space) are undone.
+std::vector<Mount> parseMountInfo(const std::string& text);
+
+// Where the file a process sees at `inside` (a path in its own root) may stand
+// in our view: the folder of the device its mount shows, wherever one of our
+// mounts shows that folder (a library bound in at another path). Places to
+// try, not answers: each is to be proven the same file.
+std::vector<std::string> pathsThroughMounts(const std::string& inside, const std::vector<Mount>& its,
+                                            const std::vector<Mount>& ours);
+
+// Of the paths that may name the file a process maps at `shownPath`, the
+// first that is that very file in that very folder, in the player's view: the
+// path as the maps show it; the path inside the process's root (`root`, the
+// target of `processRoot`, /proc/PID/root); a path its mounts (`itsMounts`,
+// its mountinfo) lead to through ours. Else the path through its own root.
+ProcessPath playerPathOf(const std::string& shownPath, const std::string& processRoot, const std::string& root,
+                         const std::string& itsMounts, const std::string& ourMounts);
 
 // Whether a module of this file name is loaded, in any case (a DLL is loaded
 // under whatever case its folder spells it), whether or not its file has since

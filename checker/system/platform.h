@@ -46,9 +46,17 @@ bool listProcesses(std::vector<RunningProcess>* all, std::string* why);
 // looked up through its own view (a container's, a sandbox's), never ours.
 bool openProcessHasPlugin();
 bool openProcessRuns(const std::string& executable);
-// Of the open process: its executable's full path as the player's system shows
-// it, a path the player can open; empty where the system cannot say.
-std::string openProcessPath();
+// A running executable's full path as the player's system shows it, a path the
+// player can open; empty where the system cannot say.
+struct ProcessPath {
+    std::string path;
+    // It leads there only through the process's own root (Linux's
+    // /proc/PID/root/...): the game's world is its own (an overlay, a
+    // container's copy), and nothing in the player's is that file.
+    bool throughItsRoot = false;
+};
+// Of the open process.
+ProcessPath openProcessPath();
 
 // The running processes as the checker sees them: the system's, or a test's.
 // One is open at a time.
@@ -60,7 +68,7 @@ struct Processes {
     std::function<bool()> hasPlugin;
     std::function<bool(const std::string&)> runs;
     std::function<void()> close;
-    std::function<std::string()> path;
+    std::function<ProcessPath()> path;
 };
 
 Processes systemProcesses();

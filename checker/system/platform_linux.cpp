@@ -227,17 +227,17 @@ bool openProcessRuns(const std::string& executable) {
     return runsFromItsFolder(mappedFiles(gMaps), processRoot, root, executable);
 }
 
-std::string openProcessPath() {
-    // The file Wine maps for the program. Seen through the process's own root,
-    // it is the player's file at the path Linux shows, unless the process sees
-    // another world (a container's): then only its root leads there.
-    namespace fs = std::filesystem;
+ProcessPath openProcessPath() {
+    // The file Wine maps for the program, named by the path the player has
+    // wherever it stands in the player's view: a runtime's container binds the
+    // game's library in at the same path, or at another. Only where nothing
+    // the player sees is that file does its root lead there.
     const std::string shown = programPathOfMaps(gMaps, gProgram);
-    if (shown.empty()) return "";
-    const std::string processRoot = "/proc/" + std::to_string(gPid) + "/root";
+    if (shown.empty()) return {};
+    const std::string folder = "/proc/" + std::to_string(gPid);
     std::error_code error;
-    const std::string seen = processRoot + pathFromItsRoot(shown, fs::read_symlink(processRoot, error).string());
-    return fs::equivalent(pathOf(seen), pathOf(shown), error) ? shown : seen;
+    return playerPathOf(shown, folder + "/root", std::filesystem::read_symlink(folder + "/root", error).string(),
+                        readText(folder + "/mountinfo"), readText("/proc/self/mountinfo"));
 }
 
 Processes systemProcesses() {

@@ -164,18 +164,18 @@ bool openProcessHasPlugin() {
     return false;
 }
 
-std::string openProcessPath() {
+ProcessPath openProcessPath() {
     // A path may be longer than MAX_PATH; 32767 units is the most Windows has.
     std::wstring path(32768, L'\0');
     DWORD size = static_cast<DWORD>(path.size());
-    if (!QueryFullProcessImageNameW(gProcess, 0, &path[0], &size)) return "";
-    return utf8(path.c_str(), static_cast<int>(size));
+    if (!QueryFullProcessImageNameW(gProcess, 0, &path[0], &size)) return {};
+    return {utf8(path.c_str(), static_cast<int>(size))};
 }
 
 bool openProcessRuns(const std::string& executable) {
     // The same file, and started from its folder, where Windows looks for the
     // game's DLLs: a hard link in another install's folder is the same file.
-    const std::string path = openProcessPath();
+    const std::string path = openProcessPath().path;
     std::error_code error;
     return !path.empty() && std::filesystem::equivalent(pathOf(path), pathOf(executable), error) &&
            std::filesystem::equivalent(pathOf(path).parent_path(),

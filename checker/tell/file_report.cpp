@@ -489,7 +489,7 @@ std::string otherProcessLines(const std::vector<RunningGame>& others, const Tell
     for (const RunningGame& other : others) {
         out += field(out.empty() ? "Running" : "",
                      whoRuns(other) + " runs a file of this name" +
-                         (other.path.empty() ? "" : ", " + named(other.path) + ",") +
+                         (other.path.empty() ? "" : ", " + namedProcessFile(other.path, other.pathThroughItsRoot) + ",") +
                          " that is not this one, or cannot be proven to be (another install, a copy, a sandbox's or "
                          "an overlay's view). To check that game" +
                          (how.speech == Speech::Windows ? ", from a command prompt:" : ":") + pidCommand(how, other.pid));

@@ -95,6 +95,7 @@ Json processFields(const RunningGame& game) {
     return {{"pid", game.pid},
             {"process", game.name},
             {"path", textOrNull(game.path)},
+            {"path_through_its_root", game.pathThroughItsRoot},
             {"build", check.signature || check.layout == HostCheck::Fit ? Json(buildName(*check.build)) : Json(nullptr)},
             {"signature", check.signature},
             {"applied", stillStarting(game) ? Json(nullptr) : Json(appliedWord(check.applied))},
@@ -115,7 +116,11 @@ Json processFields(const RunningGame& game) {
 Json runningGameJson(const RunningGame& game) {
     Json fields = game.problem.empty()
                       ? processFields(game)
-                      : Json{{"pid", game.pid}, {"process", game.name}, {"path", textOrNull(game.path)}, {"applied", nullptr},
+                      : Json{{"pid", game.pid},
+                             {"process", game.name},
+                             {"path", textOrNull(game.path)},
+                             {"path_through_its_root", game.pathThroughItsRoot},
+                             {"applied", nullptr},
                              {"plugin_loaded", game.pluginLoaded}};
     fields["problem"] = textOrNull(game.problem);
     return fields;
@@ -131,7 +136,10 @@ Json runningGamesArray(const std::vector<RunningGame>& games) {
 Json othersArray(const std::vector<RunningGame>& others) {
     Json items = Json::array();
     for (const RunningGame& other : others) {
-        items.push_back({{"pid", other.pid}, {"process", other.name}, {"path", textOrNull(other.path)}});
+        items.push_back({{"pid", other.pid},
+                         {"process", other.name},
+                         {"path", textOrNull(other.path)},
+                         {"path_through_its_root", other.pathThroughItsRoot}});
     }
     return items;
 }
@@ -160,7 +168,9 @@ std::string cannotTellJson(const std::string& target, const std::string& why, co
     Json fields = {{"check", "cannot_tell"}, {"target", textOrNull(target)}, {"reason", keptWhole(why)}};
     if (!processes.empty()) {
         Json list = Json::array();
-        for (const auto& [pid, path] : processes) list.push_back({{"pid", pid}, {"path", textOrNull(path)}});
+        for (const auto& [pid, path] : processes) {
+            list.push_back({{"pid", pid}, {"path", textOrNull(path.path)}, {"path_through_its_root", path.throughItsRoot}});
+        }
         fields["processes"] = list;
     }
     return written(fields);

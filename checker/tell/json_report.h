@@ -19,10 +19,11 @@ std::string processJson(const RunningGame& game);
 std::string runningGamesJson(const RunningGames& found);
 
 // Processes by id, each with its executable's path (empty where it cannot be read).
-using ProcessPaths = std::vector<std::pair<unsigned, std::string>>;
+using ProcessPaths = std::vector<std::pair<unsigned, ProcessPath>>;
 
 // Why it cannot tell, where nothing else is: {"check": "cannot_tell", "target", "reason"};
-// and, where several processes have the name asked for, "processes": [{"pid", "path"}].
+// and, where several processes have the name asked for, "processes":
+// [{"pid", "path", "path_through_its_root"}].
 std::string cannotTellJson(const std::string& target, const std::string& why, const ProcessPaths& processes = {});
 
 // A file that is not the game beside one that is, menupatch.dll itself, a folder:

@@ -23,7 +23,8 @@ std::string checkItsFile(const RunningGame& game, const Telling& how) {
 // Which install a running game is, as a field, where its answer is not for the
 // very file the player named; empty where the system cannot say.
 std::string executableField(const RunningGame& game) {
-    return game.path.empty() || game.runsTheFile ? "" : field("Executable", named(game.path));
+    return game.path.empty() || game.runsTheFile ? ""
+                                                 : field("Executable", namedProcessFile(game.path, game.pathThroughItsRoot));
 }
 
 // What the code measure found in the running game's memory, in words.
@@ -93,7 +94,8 @@ std::string whatToDo(const RunningGame& game, const Telling& how) {
                      : game.path.empty()
                            ? "Is menupatch.dll in the game's folder, and was the game started after it was put "
                              "there? Put it beside the game's executable, start the game again, and check again."
-                           : "Is menupatch.dll in " + named(folderOf(game.path)) + ", and was the game started "
+                           : "Is menupatch.dll in " + namedProcessFile(folderOf(game.path), game.pathThroughItsRoot) +
+                                 ", and was the game started "
                              "after it was put there? Put it there, beside " + named(fileNameOf(game.path)) +
                              ", start the game again, and check again.");
 }
@@ -182,7 +184,8 @@ std::string processReport(const RunningGame& game, const Telling& how) {
 // A running game's state in one line, by the executable it runs: "C:\Games\game.exe: the plug-in's
 // changes are in place (build A, process 264)."
 std::string gameLine(const RunningGame& game) {
-    const std::string name = named(game.path.empty() ? game.name : game.path);
+    const std::string name =
+        game.path.empty() ? named(game.name) : namedProcessFile(game.path, game.pathThroughItsRoot);
     const std::string process = "process " + std::to_string(game.pid);
     if (!game.problem.empty()) return name + ": cannot tell: it could not be read (" + process + "): " + game.problem + ".";
     const std::string build = "build " + std::string(buildName(*game.check.build)) + ", " + process;
@@ -241,7 +244,12 @@ std::string runningGamesReport(const RunningGames& found, const Telling& how) {
             continue;
         }
         const std::string todo = game.problem.empty() ? whatToDo(game, how) : "";
-        if (!todo.empty()) out += "\n" + paragraph(named(game.path.empty() ? game.name : game.path) + ":") + todo;
+        if (!todo.empty()) {
+            out += "\n" +
+                   paragraph((game.path.empty() ? named(game.name) : namedProcessFile(game.path, game.pathThroughItsRoot)) +
+                             ":") +
+                   todo;
+        }
     }
     if (!elsewhere.empty()) out += "\n" + elsewhere;
     return out + "\n" + paragraph(lookedAt);

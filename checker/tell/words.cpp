@@ -91,6 +91,10 @@ std::string named(const std::string& name) {
     return shown;
 }
 
+std::string namedProcessFile(const std::string& path, bool throughItsRoot) {
+    return named(path) + (throughItsRoot ? " (the game's own view, through its root)" : "");
+}
+
 std::string keptWhole(std::string text) {
     std::replace(text.begin(), text.end(), kSpaceInName, ' ');
     text.erase(std::remove(text.begin(), text.end(), kCommandMark), text.end());

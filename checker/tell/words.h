@@ -30,6 +30,11 @@ std::string field(const std::string& label, const std::string& text);
 std::string named(const std::string& name);
 std::string keptWhole(std::string text);
 
+// A running game's file (or folder) as a report names it: where only the
+// game's own root leads there (Linux's /proc/PID/root/...), said so, as no
+// file the player sees is that one.
+std::string namedProcessFile(const std::string& path, bool throughItsRoot);
+
 // A line of text wrapped at word breaks to fit kColumns, and ended.
 std::string paragraph(const std::string& text);
 

@@ -1096,8 +1096,8 @@ TEST(CheckerOnLinuxProcesses, FindsAWineProgramByNameInAnyCaseAndScript) {
     EXPECT_EQ(two.err, "menupatch-check: ИГРА.exe: 2 running processes have that name; choose one with\n--pid:\n" +
                            (gameFirst ? gameLine + "\n" + secondLine : secondLine + "\n" + gameLine) + ".\n");
     EXPECT_TRUE(isMessage(two.err)) << two.err;
-    const Json gameEntry = {{"pid", game.pid}, {"path", nullptr}};
-    const Json secondEntry = {{"pid", second.pid}, {"path", install}};
+    const Json gameEntry = {{"pid", game.pid}, {"path", nullptr}, {"path_through_its_root", false}};
+    const Json secondEntry = {{"pid", second.pid}, {"path", install}, {"path_through_its_root", false}};
     EXPECT_TRUE(twoJson.says(fact("processes", gameFirst ? Json::array({gameEntry, secondEntry})
                                                           : Json::array({secondEntry, gameEntry}))))
         << twoJson.out;
@@ -1151,7 +1151,7 @@ TEST(CheckerOnLinuxProcesses, FindsTheGameByThePlugInItLoadedAndTheFileItRuns) {
     ASSERT_TRUE(openGameProcess(game.pid, &source, &name, &why)) << why;
     EXPECT_TRUE(openProcessHasPlugin());
     EXPECT_TRUE(openProcessRuns(program));
-    EXPECT_EQ(openProcessPath(), program);
+    EXPECT_EQ(openProcessPath().path, program);
     EXPECT_TRUE(openProcessRuns(sameFolder));
     EXPECT_TRUE(openProcessRuns(symlink));
     EXPECT_FALSE(openProcessRuns(link));
@@ -1243,9 +1243,68 @@ TEST(CheckerOnLinuxProcesses, RunsTheFileFromItsFolderAsItsOwnViewShowsIt) {
     std::string name;
     std::string why;
     ASSERT_TRUE(openGameProcess(static_cast<unsigned>(overlay.pid), &source, &name, &why)) << why;
-    EXPECT_EQ(openProcessPath(), "/proc/" + std::to_string(overlay.pid) + "/root" + game);
+    const std::string throughItsRoot = "/proc/" + std::to_string(overlay.pid) + "/root" + game;
+    EXPECT_EQ(openProcessPath().path, throughItsRoot);
+    EXPECT_TRUE(openProcessPath().throughItsRoot);
     EXPECT_TRUE(openProcessHasPlugin() == false);
+    // That path, given back as the file, is the file that process runs.
+    EXPECT_TRUE(openProcessRuns(throughItsRoot));
     closeGameProcess();
+}
+
+// A game in a root of its own, as Steam's runtime runs Proton games and
+// Debian 13's Wine runs in this project's tests: a chroot of binds, or a
+// bubblewrap container whose root holds /usr and the library alone. Its
+// library is bound in at the very path it has outside, or at another. Each is
+// named by the path the player has, and that path, or the one through the
+// process's root, dragged, is its game's.
+TEST(CheckerOnLinuxProcesses, InARootOfItsOwnNamedByThePlayersPath) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs mounts in a namespace of the process's own: run as root";
+    namespace fs = std::filesystem;
+    TempFolder temp;
+    const std::string t = temp.path;
+    const std::string library = t + "/library/common/Game";
+    fs::create_directories(library);
+    fs::copy_file("/lib/x86_64-linux-gnu/libutil.so.1", library + "/game.exe");
+    // Outside, where the container's path for it points: another file of that name.
+    fs::create_directories(t + "/games");
+    fs::copy_file("/lib/x86_64-linux-gnu/libutil.so.1", t + "/games/game.exe");
+    const std::string chroot = "r=" + t + "/root; mkdir -p $r/usr $r" + t + " $r/games && mount --rbind /usr $r/usr && "
+                               "ln -sfn usr/lib $r/lib && ln -sfn usr/lib64 $r/lib64 && ln -sfn usr/bin $r/bin && "
+                               "mount --bind " + t + " $r" + t + " && mount --bind " + library + " $r/games && "
+                               "exec chroot $r \"$0\" \"$@\"";
+    const std::vector<std::string> inChroot = {"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c", chroot};
+    const std::vector<std::string> inContainer = {
+        "/usr/bin/bwrap", "--ro-bind", "/usr", "/usr", "--symlink", "usr/lib", "/lib", "--symlink", "usr/lib64", "/lib64",
+        "--symlink", "usr/bin", "/bin", "--proc", "/proc", "--dev", "/dev", "--bind", t, t, "--bind", library, "/games",
+        "--die-with-parent", "--"};
+    struct Case {
+        const char* name;
+        std::vector<std::string> wrapper;
+        std::string mapped;  // the game's path in its own root
+    };
+    const Case kCases[] = {
+        {"chroot-same", inChroot, library + "/game.exe"},
+        {"chroot-other", inChroot, "/games/game.exe"},
+        {"container-same", inContainer, library + "/game.exe"},
+        {"container-other", inContainer, "/games/game.exe"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        StandInInItsOwnView game(temp, c.name, c.wrapper, c.mapped);
+        ASSERT_NE(game.pid, 0) << game.started.err;
+        GameSource source;
+        std::string name;
+        std::string why;
+        ASSERT_TRUE(openGameProcess(static_cast<unsigned>(game.pid), &source, &name, &why)) << why;
+        const ProcessPath path = openProcessPath();
+        EXPECT_EQ(path.path, library + "/game.exe");
+        EXPECT_FALSE(path.throughItsRoot);
+        EXPECT_TRUE(openProcessRuns(library + "/game.exe"));
+        EXPECT_TRUE(openProcessRuns("/proc/" + std::to_string(game.pid) + "/root" + c.mapped));
+        EXPECT_FALSE(openProcessRuns(t + "/games/game.exe"));
+        closeGameProcess();
+    }
 }
 
 // The checker as a player who is not root runs it: as root the test's locked

@@ -49,7 +49,9 @@ Processes fakeProcesses(const std::shared_ptr<std::vector<FakeProcess>>& list) {
         return table->open != nullptr && !table->open->runs.empty() && table->open->runs == file;
     };
     processes.close = [table] { table->open = nullptr; };
-    processes.path = [table] { return table->open != nullptr ? table->open->runs : std::string(); };
+    processes.path = [table] {
+        return table->open != nullptr ? ProcessPath{table->open->runs, table->open->throughItsRoot} : ProcessPath{};
+    };
     return processes;
 }
 

@@ -20,6 +20,7 @@ struct FakeProcess {
     bool unnamed = false;   // the system cannot name its module yet (a process started suspended)
     bool pluginLoaded = false;
     std::string runs;  // the file it runs (as the checker was given it), its path; empty: none the test names
+    bool throughItsRoot = false;  // that path leads there only through the process's own root
     std::string commandName;  // the name its command line gives, where that is another
     HostAddress failsAt = 0;  // a read of its memory that takes this byte in fails; 0: none
 };

@@ -365,9 +365,37 @@ TEST(RunningGamesFound, TwoInstallsToldApartByTheirPaths) {
     EXPECT_EQ(byName.status, 2);
     EXPECT_EQ(byName.err, "menupatch-check: game.exe: 2 running processes have that name; choose one with\n--pid:\n"
                           "process 20: " + modded + "\nprocess 21: " + vanilla + ".\n");
-    EXPECT_TRUE(byNameJson.says(fact("processes", Json::array({{{"pid", 20}, {"path", modded}},
-                                                              {{"pid", 21}, {"path", vanilla}}}))))
+    EXPECT_TRUE(byNameJson.says(fact("processes", Json::array({{{"pid", 20}, {"path", modded}, {"path_through_its_root", false}},
+                                                              {{"pid", 21}, {"path", vanilla}, {"path_through_its_root", false}}}))))
         << byNameJson.out;
+}
+
+// A game whose world is its own (an overlay, a container's own copy): only
+// its root leads to its file, and every answer that names the path says so,
+// in words and in the JSON, so that no player takes it for a file of theirs.
+TEST(RunningGamesFound, APathOnlyThroughItsOwnRootIsSaidToBe) {
+    const std::string own = "/proc/20/root/games/Space Game/game.exe";
+    FakeProcess game = process(20, "game.exe", running(build("A"), false), false, own);
+    game.throughItsRoot = true;
+    const Processes processes = table({game, process(21, "game.exe", running(build("A"), true), true, "/games/b/game.exe")});
+    const std::string said = own + " (the game's own view, through its root)";
+    const CheckerRun all = check({}, {}, processes);
+    EXPECT_EQ(all.firstLine().rfind(said + ": the plug-in's changes are not in place (build A, process 20).", 0), 0u)
+        << all.out;
+    EXPECT_TRUE(unwrapped(all.out).find("Is menupatch.dll in /proc/20/root/games/Space Game (the game's own view, "
+                                        "through its root), and was the game started") != std::string::npos)
+        << all.out;
+    EXPECT_TRUE(unwrapped(check({"--pid", "20"}, {}, processes).out).find("Executable   " + said + "\n") != std::string::npos);
+    const CheckerRun byName = check({"--process", "game.exe"}, {}, processes);
+    std::string message = byName.err;
+    std::replace(message.begin(), message.end(), '\n', ' ');
+    EXPECT_NE(message.find("process 20: " + said), std::string::npos) << byName.err;
+    const CheckerRun json = check({"--json"}, {}, processes);
+    EXPECT_TRUE(json.says(fact("path_through_its_root", true))) << json.out;
+    EXPECT_TRUE(json.says(fact("path", own))) << json.out;
+    EXPECT_TRUE(check({"--json", "--process", "game.exe"}, {}, processes)
+                    .says(fact("processes", Json::array({{{"pid", 20}, {"path", own}, {"path_through_its_root", true}},
+                                                        {{"pid", 21}, {"path", "/games/b/game.exe"}, {"path_through_its_root", false}}}))));
 }
 
 // --process finds a game by the name its command line gives too: started

@@ -116,6 +116,91 @@ TEST(ProcessMaps, APathAsTheProcessSeesIt) {
     }
 }
 
+// A process's mounts as its mountinfo shows them, and where a path inside its
+// root may stand in ours: the folder of the device its mount shows, wherever
+// one of our mounts shows that folder. A mount over another hides it.
+TEST(ProcessMounts, WhereAPathInItsRootMayStandInOurs) {
+    const std::vector<Mount> its = parseMountInfo(
+        "75 51 254:0 /usr /usr ro,relatime - ext4 /dev/vda rw\n"
+        "76 51 254:0 /home/p/.local/share/Steam /home/p/.local/share/Steam rw - ext4 /dev/vda rw\n"
+        "77 51 254:0 /mnt/big\\040disk/SteamLibrary /run/host/library rw - ext4 /dev/vda rw\n"
+        "78 51 0:55 / /overlay rw - overlay overlay rw\n"
+        "79 51 254:0 /srv/old /run/host/library/old rw - ext4 /dev/vda rw\n"
+        "no mount here\n");
+    ASSERT_EQ(its.size(), 5u);
+    EXPECT_EQ(its[2].root, "/mnt/big disk/SteamLibrary");
+    EXPECT_EQ(its[2].at, "/run/host/library");
+    EXPECT_EQ(its[2].device, "254:0");
+    const std::vector<Mount> ours = parseMountInfo(
+        "22 28 0:21 / /proc rw - proc proc rw\n"
+        "30 1 254:0 / / rw - ext4 /dev/vda rw\n"
+        "31 30 254:0 /mnt/big\\040disk /media/big rw - ext4 /dev/vda rw\n");
+    const struct {
+        const char* inside;
+        std::vector<std::string> paths;
+    } kCases[] = {
+        {"/home/p/.local/share/Steam/steamapps/common/G/game.exe", {"/home/p/.local/share/Steam/steamapps/common/G/game.exe"}},
+        {"/run/host/library/steamapps/common/G/game.exe",
+         {"/mnt/big disk/SteamLibrary/steamapps/common/G/game.exe", "/media/big/SteamLibrary/steamapps/common/G/game.exe"}},
+        {"/run/host/library/old/game.exe", {"/srv/old/game.exe"}},
+        {"/run/host/libraryx/game.exe", {}},
+        {"/overlay/game.exe", {}},
+        {"/tmp/game.exe", {}},
+    };
+    for (const auto& c : kCases) {
+        EXPECT_EQ(pathsThroughMounts(c.inside, its, ours), c.paths) << c.inside;
+    }
+}
+
+// The path a player is given for a process's file: the first that is that
+// very file in that very folder, as the maps show it, inside its root, or
+// through its mounts; else through its own root, and said so.
+TEST(ProcessMounts, ThePlayersPathForAProcesssFile) {
+    namespace fs = std::filesystem;
+    TempFolder temp;
+    const std::string t = temp.path;
+    const auto file = [](const std::string& path) {
+        fs::create_directories(fs::path(path).parent_path());
+        std::ofstream(path) << path;
+        return path;
+    };
+    // The process's root, as /proc/PID/root leads there: its folders lead to ours.
+    const std::string processRoot = t + "/its-root";
+    const std::string library = file(t + "/library/G/game.exe");
+    fs::create_directories(processRoot + t);
+    fs::create_symlink(t + "/library", processRoot + t + "/library");
+    fs::create_symlink(t + "/library", processRoot + "/games");
+    // Its own copy, in a world nothing of ours shows.
+    file(processRoot + "/own/game.exe");
+    // The same file hard-linked into another folder: another install.
+    fs::create_directories(t + "/other/G");
+    fs::create_hard_link(library, t + "/other/G/game.exe");
+    const std::string itsMounts = "77 51 7:1 " + t + "/library /games rw - ext4 /dev/loop1 rw\n";
+    const std::string ourMounts = "30 1 7:1 / / rw - ext4 /dev/loop1 rw\n";
+    struct Case {
+        const char* name;
+        std::string shown;
+        std::string root;
+        std::string itsMounts;
+        std::string path;
+        bool throughItsRoot;
+    };
+    const Case kCases[] = {
+        {"AsTheMapsShowIt", library, "/", "", library, false},
+        {"InsideAChrootAtTheSamePath", "/srv/root" + library, "/srv/root", "", library, false},
+        {"BoundAtAnotherPath", "/games/G/game.exe", "/", itsMounts, library, false},
+        {"BoundAtAnotherPathInAChroot", "/srv/root/games/G/game.exe", "/srv/root", itsMounts, library, false},
+        {"ItsOwnCopy", "/own/game.exe", "/", itsMounts, processRoot + "/own/game.exe", true},
+        {"AHardLinkElsewhereIsNotIt", t + "/other/G/game.exe", "/", "", processRoot + t + "/other/G/game.exe", true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const ProcessPath path = playerPathOf(c.shown, processRoot, c.root, c.itsMounts, ourMounts);
+        EXPECT_EQ(path.path, c.path);
+        EXPECT_EQ(path.throughItsRoot, c.throughItsRoot);
+    }
+}
+
 // The program a Wine process runs is the executable it maps, whatever its
 // command line says: a launcher may have given the path unquoted, with its
 // spaces, or only the arguments.
