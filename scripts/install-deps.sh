@@ -25,7 +25,8 @@ $wow64_only || need /usr/lib/wine/wine wine32:i386
 # which the server reads another program's memory (ReadProcessMemory).
 need /usr/lib/wine/wineserver64 wine64
 need /usr/include/nlohmann/json.hpp nlohmann-json3-dev
-# A sandbox as Flatpak makes one, for the tests of a game run in a world of its own.
+# A sandbox as Flatpak makes one, and a container as Steam's runtime does, for the tests
+# of a game run in a world of its own.
 need bwrap bubblewrap
 need zip zip
 # The roots of other Wines (scripts/wine-root.sh) are made by mmdebstrap, the one

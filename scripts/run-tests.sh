@@ -58,7 +58,7 @@ done
 # The tests under Wine again, under each other Wine.
 routes=()
 if $every_wine && [ $wine -eq 0 ]; then
-  for other in debian13 debian13-wow64; do
+  for other in machine-chroot debian13 debian13-wow64; do
     found=0
     said=$(MENUPATCH_WINE_FROM=$other MENUPATCH_WINE_ROUTE= bash "$root/scripts/wine-probe.sh" --route 2>"$probe_errors") ||
       found=$?

@@ -46,7 +46,7 @@ reproducibility checks, the fuzzing corpora, and a dry run of the plug-in's atta
 tests, the comparison with Wine's loader, make check-demo and make bench."
 
 installed() {
-  if [ "$from" != machine ]; then
+  if $rooted; then
     local made
     made=$(bash "$root/scripts/wine-root.sh" path "$from")
     if [ ! -e "$made$loader" ]; then
@@ -78,7 +78,7 @@ runs_32_bit_code() {
 # position-independent with no preloader, is loaded at 0x400000, where the game's
 # executable is based, and WoW64 runs 32-bit code inside its own 64-bit process.
 why_no_root_route() {
-  [ "$from" != machine ] || return 0
+  $rooted || return 0
   if [ "$mode" = emulated ]; then
     echo "MENUPATCH_WINE=emulated: Debian 13's Wine in its root runs only natively (under QEMU's user mode its"
     echo "loader would take 0x400000, the game's own base; WoW64 runs 32-bit code inside its 64-bit process)."
@@ -100,7 +100,7 @@ with IA32 emulation off; add ia32_emulation=1 to its command line where it was b
 WHY
     return
   fi
-  if [ ${#inroot[@]} -ne 0 ] && ! runs_32_bit_code; then
+  if $rooted && ! runs_32_bit_code; then
     echo "This kernel does not run 32-bit x86 programs, so Wine's 32-bit loader in its root cannot start natively."
     return
   fi
@@ -133,7 +133,7 @@ why_not_emulated() {
   # A loader that is position-independent (Debian 13's has no preloader to
   # hold the low addresses) QEMU's user mode loads at 0x400000, the game's own
   # base: the game would be moved, and no place the plug-in knows would hold.
-  if [ ${#inroot[@]} -ne 0 ] && [ "$(od -An -tu2 -j16 -N2 "$(bash "$root/scripts/wine-root.sh" path "$from")$loader" | tr -d ' ')" = 3 ]; then
+  if $rooted && [ "$(od -An -tu2 -j16 -N2 "$(bash "$root/scripts/wine-root.sh" path "$from")$loader" | tr -d ' ')" = 3 ]; then
     echo "QEMU's user mode loads this Wine's loader (position-independent, with no preloader) at 0x400000, where"
     echo "the game's executable is based: the game would be moved, and it runs under emulation only moved."
     return
@@ -155,6 +155,8 @@ which_wine() {
   $wow64 && kind=", in WoW64 mode alone"
   if [ "$from" = machine ]; then
     echo "the machine's Wine$kind"
+  elif [ "$from" = machine-chroot ]; then
+    echo "the machine's Wine $(bash "$root/scripts/wine-root.sh" wine machine)$kind, in a root of its own (a chroot of binds)"
   else
     echo "Debian 13's Wine $(bash "$root/scripts/wine-root.sh" wine "$from")$kind, in a private root"
   fi
@@ -170,7 +172,7 @@ emulated_line() {
 
 # Which Wine, in words, where its root may not be made yet to ask its version.
 which_wine_unmade() {
-  if [ "$from" = machine ]; then which_wine; return; fi
+  if ! $rooted; then which_wine; return; fi
   echo "Debian 13's Wine$($wow64 && echo " (in WoW64 mode alone)")"
 }
 
@@ -240,9 +242,9 @@ esac
 
 if [ "${1:-}" = --root-needed ]; then
   no_root=$(why_no_root_route)
-  [ -z "$no_root" ] && [ "$mode" != off ] && [ "$from" != machine ] && exit 0
+  [ -z "$no_root" ] && [ "$mode" != off ] && $rooted && exit 0
   [ "$mode" = off ] && no_root="MENUPATCH_WINE=off."
-  [ "$from" = machine ] && no_root="The machine's Wine needs no root."
+  $rooted || no_root="The machine's Wine needs no root."
   echo "$no_root"
   exit 1
 fi

@@ -16,6 +16,10 @@
 #                       32-bit loader, wineserver32, i386-unix) and the 32-bit
 #                       Windows DLLs where wine64 looks for them: Wine in
 #                       WoW64 mode alone, as distributions move to
+#       machine         the machine's own Wine: a root of nothing but binds of
+#                       the machine's /usr and /etc (read-only), made in a moment
+#                       and fetching nothing, so that every machine that runs
+#                       Wine runs a game in a root of its own
 # MENUPATCH_CACHE: the cache folder (default .cache/ of the project).
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -27,16 +31,38 @@ folder() { echo "$cache/$1"; }
 
 known() {
   case "$1" in
-    debian13|debian13-wow64) return 0 ;;
-    *) echo "wine-root.sh: no root named '$1' (debian13, debian13-wow64)" >&2; return 2 ;;
+    debian13|debian13-wow64|machine) return 0 ;;
+    *) echo "wine-root.sh: no root named '$1' (debian13, debian13-wow64, machine)" >&2; return 2 ;;
   esac
+}
+
+# The folders the machine's root binds in, and its old top folders: links into
+# a merged /usr as links, folders of their own as binds.
+machine_tops() { local top; for top in /bin /sbin /lib /lib32 /lib64 /libx32; do [ -e "$top" ] && echo "$top"; done; }
+
+# A Debian 13 root is made once its Wine and bubblewrap (for the tests' containers
+# inside it) are there; the machine's once its folders are.
+made_already() {
+  local made
+  made="$(folder "$1")"
+  if [ "$1" = machine ]; then [ -d "$made/usr" ]; else [ -e "$made/usr/bin/wine" ] && [ -e "$made/usr/bin/bwrap" ]; fi
 }
 
 make_root() {
   local name="$1" made
   made="$(folder "$name")"
-  [ -e "$made/usr/bin/wine" ] && return 0
+  made_already "$name" && return 0
   mkdir -p "$cache"
+  if [ "$name" = machine ]; then
+    rm -rf "$made.new"
+    mkdir -p "$made.new"/{usr,etc,proc,sys,dev,tmp} || return 1
+    local top
+    for top in $(machine_tops); do
+      if [ -L "$top" ]; then ln -s "$(readlink "$top")" "$made.new$top"; else mkdir "$made.new$top"; fi
+    done
+    mv "$made.new" "$made"
+    return 0
+  fi
   if [ "$name" = debian13-wow64 ]; then
     make_root debian13 || return 1
     # Hard links: the same files, none of them changed, the 32-bit side left out.
@@ -45,6 +71,7 @@ make_root() {
     rm -rf "$made.new/usr/lib/i386-linux-gnu/wine/i386-unix" "$made.new/usr/lib/wine/wine" \
            "$made.new/usr/lib/wine/wineserver32" "$made.new/usr/lib/x86_64-linux-gnu/wine/i386-windows"
     cp -al "$made.new/usr/lib/i386-linux-gnu/wine/i386-windows" "$made.new/usr/lib/x86_64-linux-gnu/wine/i386-windows"
+    rm -rf "$made"
     mv "$made.new" "$made"
     return 0
   fi
@@ -60,9 +87,10 @@ make_root() {
   local mode=root
   [ "$(id -u)" -eq 0 ] || mode=unshare
   mmdebstrap --quiet --mode="$mode" --variant=apt --architectures=amd64,i386 \
-    --include=wine,wine32:i386,wine64 --aptopt='APT::Install-Recommends "false"' \
+    --include=wine,wine32:i386,wine64,bubblewrap --aptopt='APT::Install-Recommends "false"' \
     trixie "$made.new" "deb [signed-by=$keyring] $mirror trixie main" >"$cache/$name.log" 2>&1 ||
     { echo "mmdebstrap could not make the root:" >&2; tail -n 5 "$cache/$name.log" >&2; rm -rf "$made.new"; return 1; }
+  rm -rf "$made"
   mv "$made.new" "$made"
 }
 
@@ -72,6 +100,15 @@ inside() {
   local made="$1"
   shift
   local place
+  # The root a mount of its own, as a container's is: a sandbox made inside it
+  # (bubblewrap) moves its root, which Linux allows only from a mount.
+  mount --bind "$made" "$made" || exit 125
+  if [ "$made" = "$(folder machine)" ]; then
+    for place in /usr /etc $(machine_tops); do
+      [ -L "$place" ] && continue
+      mount --rbind "$place" "$made$place" && mount -o remount,bind,ro "$made$place" || exit 125
+    done
+  fi
   for place in /proc /sys /dev; do mount --rbind "$place" "$made$place" || exit 125; done
   for place in /tmp "$root"; do
     mkdir -p "$made$place" && mount --bind "$place" "$made$place" || exit 125
@@ -79,11 +116,20 @@ inside() {
   exec chroot "$made" /usr/bin/env --chdir="$PWD" "$@"
 }
 
+# The version of the root's Wine package.
+wine_version() {
+  local status=/var/lib/dpkg/status
+  [ "$1" = machine ] || status="$(folder "$1")$status"
+  sed -n 's/^Version: //p' <(grep -A8 '^Package: wine$' "$status") | head -n 1
+}
+
 run() {
   local name="$1" made
   shift
   made="$(folder "$name")"
-  [ -e "$made/usr/bin/wine" ] || { echo "the root $name is not made: wine-root.sh make $name" >&2; exit 125; }
+  # The machine's root fetches nothing: made where it is first wanted.
+  [ "$name" != machine ] || make_root machine || exit 125
+  made_already "$name" || { echo "the root $name is not made: wine-root.sh make $name" >&2; exit 125; }
   local as=()
   [ "$(id -u)" -eq 0 ] || as=(--map-root-user)
   exec unshare "${as[@]}" --mount --propagation private -- "$BASH" "$0" inside "$made" "$@"
@@ -92,7 +138,7 @@ run() {
 case "${1:-}" in
   make) known "${2:-}" && make_root "$2" ;;
   path) known "${2:-}" && folder "$2" ;;
-  wine) known "${2:-}" && sed -n 's/^Version: //p' <(grep -A8 '^Package: wine$' "$(folder "$2")/var/lib/dpkg/status") | head -n 1 ;;
+  wine) known "${2:-}" && wine_version "$2" ;;
   run) known "${2:-}" && { name="$2"; shift 2; run "$name" "$@"; } ;;
   inside) shift; inside "$@" ;;
   *) echo "usage: wine-root.sh make|path|wine|run NAME [COMMAND...]" >&2; exit 2 ;;

@@ -152,7 +152,7 @@ else
 fi
 MENUPATCH_WINE=auto MENUPATCH_WINE_FROM=debian99 bash "$probe" > "$work/unknown-wine" 2>&1
 expect_status "probe, unknown Wine" 2 $?
-expect_text "probe, unknown Wine" "$work/unknown-wine" "choose machine (the default), debian13, debian13-wow64 or all"
+expect_text "probe, unknown Wine" "$work/unknown-wine" "choose machine (the default), machine-chroot, debian13, debian13-wow64 or all"
 
 [ $failures -eq 0 ] && echo "MENUPATCH_WINE: off, required, native, emulated and auto behave"
 exit $((failures != 0))

@@ -60,7 +60,7 @@ struct Folders {
         setupOfBuild("C", &other);
         other.overridePageBase = true;
         other.pageBase = 0;
-        launcher = folder + "/launcher.exe";
+        launcher = folder + "/launcher-" + uniqueName(temp) + ".exe";
         writeFile(launcher, gameExecutable(other));
         std::vector<unsigned char> wrapped = gameExecutable(GameSetup{});
         std::string why;

@@ -280,13 +280,16 @@ TEST(RunningGameUnderWine, EachInstallDraggedGetsItsOwnAnswer) {
 }
 
 // A game run in a world of its own, as Linux players run them: in a sandbox
-// whose home is its app folder (bubblewrap, as Flatpak's --persist=. binds
-// it), its own copy where a native copy stands outside; and under an overlay
-// of a mod folder over the game's folder, mounted in the game's own namespace.
-// The plug-in is beside one copy only. Each copy, dragged, gets its own answer
+// whose home is its app folder (as Flatpak's --persist=. binds it), its own
+// copy where a native copy stands outside; and under an overlay of a mod
+// folder over the game's folder, mounted in the game's own namespace. The
+// plug-in is beside one copy only. Each copy, dragged, gets its own answer
 // from the Linux checker, which looks through the process's own root: the
 // sandbox's copy is its game's, the native copy and the game's file under the
-// overlay are not, and the process is named apart with the path it runs.
+// overlay are not, and the process is named apart by the path the player has
+// for what it runs: the app folder's copy, bound in at another path; the
+// overlay's view only through its root, which, dragged, is its game's. The
+// worlds are made by mount and unshare, which every Wine's root has.
 // (The Windows checker sees a Wine process by its Windows path only.)
 TEST(RunningGameUnderWine, InASandboxOrUnderAnOverlayEachCopyItsOwnAnswer) {
     namespace fs = std::filesystem;
@@ -304,8 +307,9 @@ TEST(RunningGameUnderWine, InASandboxOrUnderAnOverlayEachCopyItsOwnAnswer) {
     fs::copy_file(MENUPATCH_SUBSTITUTE_HOST, native);
     fs::copy_file(MENUPATCH_SUBSTITUTE_HOST, sandboxCopy);
     fs::copy_file(std::getenv("MENUPATCH_E2E_DLL"), temp.path + "/app/menupatch.dll");
-    const std::string sandbox = wrapper("sandbox.sh", "exec /usr/bin/bwrap --bind / / --bind '" + temp.path + "/app' '" +
-                                                          temp.path + "/home/p/Games' --die-with-parent -- \"$@\"");
+    const std::string sandbox = wrapper(
+        "sandbox.sh", "exec /usr/bin/unshare --mount --propagation private /bin/sh -c 'mount --bind " + temp.path +
+                          "/app " + temp.path + "/home/p/Games && exec \"$0\" \"$@\"' \"$@\"");
     // The overlay: the mod folder, with the plug-in, over the game's folder.
     const std::string game = temp.make("game") + "/" + name;
     fs::copy_file(MENUPATCH_SUBSTITUTE_HOST, game);
@@ -333,6 +337,8 @@ TEST(RunningGameUnderWine, InASandboxOrUnderAnOverlayEachCopyItsOwnAnswer) {
     const ProgramRun nativeText = runLinuxChecker({native});
     const ProgramRun sandboxJson = runLinuxChecker({"--json", sandboxCopy});
     const ProgramRun gameJson = runLinuxChecker({"--json", game});
+    const std::string overlaysView = "/proc/" + std::to_string(overlayPid) + "/root" + game;
+    const ProgramRun overlaysViewJson = runLinuxChecker({"--json", overlaysView});
     stopStayingHost(inSandbox);
     stopStayingHost(underOverlay);
 
@@ -343,17 +349,66 @@ TEST(RunningGameUnderWine, InASandboxOrUnderAnOverlayEachCopyItsOwnAnswer) {
     // Both games run a file of its name; neither is it (listed by process id).
     const std::vector<unsigned> both = {std::min(sandboxPid, overlayPid), std::max(sandboxPid, overlayPid)};
     EXPECT_EQ(pids(nativeJson, "running_others"), both) << nativeJson.out;
-    const std::string seen = "/proc/" + std::to_string(sandboxPid) + "/root" + native;
-    EXPECT_TRUE(nativeJson.says(fact("path", seen))) << nativeJson.out;
-    EXPECT_TRUE(gameJson.says(fact("path", "/proc/" + std::to_string(overlayPid) + "/root" + game))) << gameJson.out;
+    EXPECT_TRUE(nativeJson.says(fact("path", sandboxCopy))) << nativeJson.out;
+    EXPECT_TRUE(gameJson.says(fact("path", overlaysView))) << gameJson.out;
+    EXPECT_TRUE(gameJson.says(fact("path_through_its_root", true))) << gameJson.out;
     EXPECT_NE(unwrapped(nativeText.out).find("process " + std::to_string(sandboxPid) + " (" + name +
-                                             ") runs a file of this name, " + seen + ", that is not this one"),
+                                             ") runs a file of this name, " + sandboxCopy + ", that is not this one"),
               std::string::npos)
         << nativeText.out;
     EXPECT_EQ(pids(sandboxJson, "running_games"), std::vector<unsigned>{sandboxPid}) << sandboxJson.out;
     // Under the overlay the game runs the overlay's view of its file: not provably the file dragged.
     EXPECT_EQ(pids(gameJson, "running_games"), std::vector<unsigned>{}) << gameJson.out;
     EXPECT_EQ(pids(gameJson, "running_others"), both) << gameJson.out;
+    // The overlay's view, as the checker named it, dragged: that game's own file.
+    EXPECT_EQ(pids(overlaysViewJson, "running_games"), std::vector<unsigned>{overlayPid}) << overlaysViewJson.out;
+}
+
+// A game in a container as Steam's runtime runs Proton games: a root of its
+// own that holds only /usr and /etc of the machine, the Steam library bound in
+// at another path, and Wine's server inside it with the game, on a prefix of
+// its own (hard links to the route's), as a runtime's is. The Linux checker
+// names the game by the path the player has for that library, and the
+// player's file, dragged, is that game's.
+TEST(RunningGameUnderWine, InAContainerOfItsOwnNamedByThePlayersPath) {
+    namespace fs = std::filesystem;
+    TempFolder temp;
+    const std::string name = "game-" + uniqueName(temp) + ".exe";
+    const std::string library = temp.make("SteamLibrary/steamapps/common/Game");
+    const std::string file = library + "/" + name;
+    fs::copy_file(MENUPATCH_SUBSTITUTE_HOST, file);
+    fs::copy_file(std::getenv("MENUPATCH_E2E_DLL"), library + "/menupatch.dll");
+    const std::string seen = temp.path + "/run/host/library";
+    const char* routePrefix = std::getenv("MENUPATCH_WINEPREFIX");
+    const std::string prefix = temp.path + "/prefix";
+    ASSERT_EQ(runOnLinux({"/bin/cp", "-al", routePrefix != nullptr ? routePrefix : MENUPATCH_WINE_PREFIX, prefix}).exitCode, 0);
+    const fs::path root = fs::path(MENUPATCH_WINE_PROBE).parent_path().parent_path();
+    // Wine's server ends with the game, inside, before the test's folder goes.
+    const std::string container = temp.path + "/container.sh";
+    std::ofstream(container) << "#!/bin/sh\nexport WINEPREFIX='" << prefix << "'\nexec bash '"
+                             << (root / "scripts/wine-container.sh").string() << "' --bind '" << temp.path
+                             << "/SteamLibrary' '" << seen
+                             << "' /bin/sh -c '\"$@\"; status=$?; wineserver -w; exit $status' sh \"$@\"\n";
+    fs::permissions(container, fs::perms::owner_all);
+
+    StayingHost game;
+    {
+        const ScopedEnvironment wrapped({{"MENUPATCH_WINE_WRAPPER", container}});
+        game = startStayingHost({"--build", "A"}, temp.path + "/stop", seen + "/steamapps/common/Game/" + name);
+    }
+    ASSERT_NE(game.pid, 0u) << game.output;
+    const unsigned linuxPid = linuxPidOf(game);
+    const ProgramRun dragged = runLinuxChecker({"--json", file});
+    const ProgramRun byPid = runLinuxChecker({"--pid", std::to_string(linuxPid)});
+    const ProgramRun byPidJson = runLinuxChecker({"--json", "--pid", std::to_string(linuxPid)});
+    stopStayingHost(game);
+
+    ASSERT_NE(linuxPid, 0u);
+    EXPECT_EQ(pids(dragged, "running_games"), std::vector<unsigned>{linuxPid}) << dragged.out;
+    EXPECT_EQ(byPid.exitCode, 0) << byPid.out << byPid.err;
+    EXPECT_NE(unwrapped(byPid.out).find("Executable   " + file + "\n"), std::string::npos) << byPid.out;
+    EXPECT_TRUE(byPidJson.says(fact("path", file))) << byPidJson.out;
+    EXPECT_TRUE(byPidJson.says(fact("path_through_its_root", false))) << byPidJson.out;
 }
 
 }  // namespace
