@@ -40,12 +40,12 @@ known() {
 # a merged /usr as links, folders of their own as binds.
 machine_tops() { local top; for top in /bin /sbin /lib /lib32 /lib64 /libx32; do [ -e "$top" ] && echo "$top"; done; }
 
-# A Debian 13 root is made once its Wine and bubblewrap (for the tests' containers
+# A Debian 13 root is made once its Wine, bubblewrap and mount (for the tests' worlds
 # inside it) are there; the machine's once its folders are.
 made_already() {
   local made
   made="$(folder "$1")"
-  if [ "$1" = machine ]; then [ -d "$made/usr" ]; else [ -e "$made/usr/bin/wine" ] && [ -e "$made/usr/bin/bwrap" ]; fi
+  if [ "$1" = machine ]; then [ -d "$made/usr" ]; else [ -e "$made/usr/bin/wine" ] && [ -e "$made/usr/bin/bwrap" ] && [ -e "$made/usr/bin/mount" ]; fi
 }
 
 make_root() {
@@ -87,7 +87,7 @@ make_root() {
   local mode=root
   [ "$(id -u)" -eq 0 ] || mode=unshare
   mmdebstrap --quiet --mode="$mode" --variant=apt --architectures=amd64,i386 \
-    --include=wine,wine32:i386,wine64,bubblewrap --aptopt='APT::Install-Recommends "false"' \
+    --include=wine,wine32:i386,wine64,bubblewrap,mount --aptopt='APT::Install-Recommends "false"' \
     trixie "$made.new" "deb [signed-by=$keyring] $mirror trixie main" >"$cache/$name.log" 2>&1 ||
     { echo "mmdebstrap could not make the root:" >&2; tail -n 5 "$cache/$name.log" >&2; rm -rf "$made.new"; return 1; }
   rm -rf "$made"
