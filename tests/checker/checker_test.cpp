@@ -1101,6 +1101,23 @@ TEST(CheckerOnLinuxProcesses, FindsAWineProgramByNameInAnyCaseAndScript) {
     EXPECT_TRUE(twoJson.says(fact("processes", gameFirst ? Json::array({gameEntry, secondEntry})
                                                           : Json::array({secondEntry, gameEntry}))))
         << twoJson.out;
+
+    // Started through a link of another name: its command line gives that
+    // name, which the player knows, though the file it maps has another.
+    const std::string mapped = temp.make("Linked") + "/linkedgame.exe";
+    std::filesystem::copy_file("/lib/x86_64-linux-gnu/libutil.so.1", mapped);
+    WineStandIn linked(temp, "C:\\Users\\p\\Desktop\\my linked game.exe", "wine-linked", mapped);
+    ASSERT_NE(linked.pid, 0);
+    for (int i = 0; i < 200 && !mapsHoldModuleNamed(readFileText("/proc/" + std::to_string(linked.pid) + "/maps"),
+                                                   "linkedgame.exe"); ++i) {
+        usleep(5000);
+    }
+    for (const char* name : {"my linked game.exe", "linkedgame.exe"}) {
+        const CheckerRun run = checkLinux({"--json", "--process", name});
+        EXPECT_EQ(run.status, 1) << name << ": " << run.err;
+        EXPECT_TRUE(run.says(fact("pid", linked.pid))) << name << ": " << run.out;
+        EXPECT_TRUE(run.says(fact("process", "linkedgame.exe"))) << name << ": " << run.out;
+    }
 }
 
 // With nothing named, the Linux checker finds a Wine program that has loaded

@@ -455,6 +455,31 @@ TEST(CheckerBesideTheGame, NamesTheGameBesideALauncher) {
     EXPECT_FALSE(onLinux.says("drag")) << onLinux.out;
 }
 
+// A 64-bit launcher beside a game that hides its code, in a folder whose name
+// has a space, on Linux: no game can be named, and the reason says what to do
+// with a command. The JSON's reason reads as the message does: the marks that
+// keep names and commands whole in the text are not in it.
+TEST(CheckerBesideTheGame, ACannotTellReasonWithNamesAndACommand) {
+    TempFolder temp;
+    const std::string folder = temp.make("My Games");
+    std::vector<unsigned char> wide = gameExecutable(build("A"));
+    wide[kExeNtHeader + 4] = 0x64;
+    wide[kExeNtHeader + 5] = 0x86;
+    writeFile(folder + "/launcher64.exe", wide);
+    writeFile(folder + "/wrapped game.exe", wrapped("A", true));
+    CheckerRun json;
+    json.status = runChecker({"--json", folder + "/launcher64.exe"}, {}, noProcesses(), &json.out, &json.err,
+                             Speech::Linux, "menupatch-check");
+    EXPECT_EQ(json.status, 2) << json.out << json.err;
+    JsonValue report;
+    ASSERT_TRUE(parseJson(json.out, &report)) << json.out;
+    EXPECT_EQ(report["check"].text, "cannot_tell");
+    const std::string& reason = report["reason"].text;
+    EXPECT_NE(reason.find("; wrapped game.exe beside it cannot be told from its file"), std::string::npos) << reason;
+    EXPECT_NE(reason.find("\nmenupatch-check\n"), std::string::npos) << reason;
+    EXPECT_EQ(reason.find_first_of("\x1E\x1F"), std::string::npos) << reason;
+}
+
 // A file that hides what the plug-in reads, though its dry run would fit
 // (its signature encrypted, build C's places plain): the game beside it is
 // looked for too. Up to the 16 largest executables beside it are read.

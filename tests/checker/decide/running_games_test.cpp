@@ -280,7 +280,8 @@ INSTANTIATE_TEST_SUITE_P(Lists, RunningGamesFound, testing::ValuesIn(kScanCases)
 
 // Asked by its process id: a program that is not laid out as the game is said
 // to be left alone, never "partly in place"; with the plug-in loaded, where to
-// look for why.
+// look for why. The file it runs is named, where the system names it, and the
+// way to check that file names it too.
 TEST(RunningGamesFound, ByPidAProgramThatIsNotTheGame) {
     struct Case {
         const char* name;
@@ -292,7 +293,7 @@ TEST(RunningGamesFound, ByPidAProgramThatIsNotTheGame) {
     GameSetup leftAlone = build("C");
     leftAlone.readOnlyPage = pageBaseOf(kC) + 968;
     const Case kCases[] = {
-        {"ModToolWithThePlugIn", process(484, "modtool.exe", otherProgram(), true),
+        {"ModToolWithThePlugIn", process(484, "modtool.exe", otherProgram(), true, "C:\\Mod Tools\\modtool.exe"),
          "Not laid out as any known build: menupatch.dll is loaded in process 484 (modtool.exe), but left it "
          "alone (the menu page is not writable game data).",
          true},
@@ -300,7 +301,7 @@ TEST(RunningGamesFound, ByPidAProgramThatIsNotTheGame) {
          "Not laid out as any known build: menupatch.dll is loaded in process 352 (game2.exe), but left it "
          "alone (the menu page is not writable game data).",
          true},
-        {"ProgramWithoutThePlugIn", process(11, "explorer.exe", otherProgram()),
+        {"ProgramWithoutThePlugIn", process(11, "explorer.exe", otherProgram(), false, "C:\\Windows\\explorer.exe"),
          "Not laid out as any known build: process 11 (explorer.exe) is untouched by the plug-in, so its changes "
          "are not in place (the menu page is not writable game data).",
          false},
@@ -320,12 +321,14 @@ TEST(RunningGamesFound, ByPidAProgramThatIsNotTheGame) {
         EXPECT_EQ(text.status, 1) << text.out << text.err;
         EXPECT_EQ(json.status, 1);
         EXPECT_EQ(text.firstLine(), c.firstLine) << text.out;
-        EXPECT_EQ(unwrapped(text.out).find("drag its executable onto menupatch-check") != std::string::npos,
-                  c.toldWhatToDo)
-            << text.out;
+        const std::string& path = c.process.runs;
+        EXPECT_EQ(text.says("\nExecutable   " + path + "\n"), !path.empty()) << text.out;
+        const std::string drag = "drag " + (path.empty() ? "its executable" : path) + " onto menupatch-check.";
+        EXPECT_EQ(unwrapped(text.out).find(drag) != std::string::npos, c.toldWhatToDo) << text.out;
         EXPECT_FALSE(text.says("partly")) << text.out;
         EXPECT_TRUE(json.says(fact("check", "menu_rows"))) << json.out;
         EXPECT_TRUE(json.says(fact("plugin_loaded", c.process.pluginLoaded))) << json.out;
+        EXPECT_TRUE(json.says(fact("path", path.empty() ? Json(nullptr) : Json(path)))) << json.out;
         // The text names no build: nor does the JSON.
         EXPECT_TRUE(json.says(fact("build", nullptr))) << json.out;
         EXPECT_TRUE(json.says(fact("still_starting", false))) << json.out;
@@ -347,8 +350,9 @@ TEST(RunningGamesFound, TwoInstallsToldApartByTheirPaths) {
     const CheckerRun json = check({"--json"}, {}, processes);
     EXPECT_EQ(text.firstLine(), modded + ": the plug-in's changes are in place (build A, process 20). " + vanilla +
                                     ": the plug-in's changes are not in place (build A, process 21).");
-    EXPECT_NE(unwrapped(text.out).find("Is menupatch.dll in /backup/Space Game, and was the game started after it was "
-                                       "put there? Put it there, beside game.exe,"),
+    // What to do, under the install it is for.
+    EXPECT_NE(unwrapped(text.out).find("\n" + vanilla + ":\nWhat to do   Is menupatch.dll in /backup/Space Game, and "
+                                       "was the game started after it was put there? Put it there, beside game.exe,"),
               std::string::npos)
         << text.out;
     JsonValue report;
@@ -365,6 +369,10 @@ TEST(RunningGamesFound, TwoInstallsToldApartByTheirPaths) {
     EXPECT_EQ(byName.status, 2);
     EXPECT_EQ(byName.err, "menupatch-check: game.exe: 2 running processes have that name; choose one with\n--pid:\n"
                           "process 20: " + modded + "\nprocess 21: " + vanilla + ".\n");
+    // The JSON's reason as the message says it, its names' spaces spaces.
+    EXPECT_TRUE(byNameJson.says(fact("reason", "2 running processes have that name; choose one with --pid:\nprocess 20: " +
+                                                   modded + "\nprocess 21: " + vanilla)))
+        << byNameJson.out;
     EXPECT_TRUE(byNameJson.says(fact("processes", Json::array({{{"pid", 20}, {"path", modded}, {"path_through_its_root", false}},
                                                               {{"pid", 21}, {"path", vanilla}, {"path_through_its_root", false}}}))))
         << byNameJson.out;
@@ -539,6 +547,16 @@ TEST(RunningGamesFound, ForADraggedFile) {
          "\n\nIn the running game (process 20): the changes are not in place.\n",
          {"20 no"}},
         {"PlainFile_NothingRuns", plain, {}, 0, "Build A: the plug-in will apply.", "", {}},
+        // Another install runs, not this file: said, as for a file that cannot tell.
+        {"PlainFile_AnotherInstallRuns",
+         plain,
+         {process(20, "game.exe", running(build("A"), false), false, hidden)},
+         0,
+         "Build A: the plug-in will apply.",
+         "Running      process 20 (game.exe) runs a file of this name, " + hidden + ", that is not this one, or "
+         "cannot be proven to be (another install, a copy, a sandbox's or an overlay's view). To check that game, "
+         "from a command prompt: menupatch-check --pid 20\n",
+         {}},
         {"PlainFile_ItsGameCannotBeRead",
          plain,
          {plainEnded},
@@ -598,8 +616,8 @@ TEST(RunningGamesFound, ForADraggedFile) {
             return p.image != nullptr && p.openFails.empty() && p.runs != c.file;
         });
         ASSERT_EQ(report["running_others"].items.size(), static_cast<std::size_t>(others)) << json.out;
-        for (const JsonValue& other : report["running_others"].items) {
-            EXPECT_EQ(other["path"].text, plain) << json.out;
+        for (std::size_t i = 0; i < report["running_others"].items.size(); ++i) {
+            EXPECT_EQ(report["running_others"].items[i]["path"].text, c.processes[i].runs) << json.out;
         }
         ASSERT_EQ(report["running_games"].items.size(), c.runningGames.size()) << json.out;
         for (std::size_t i = 0; i < c.runningGames.size(); ++i) {
@@ -607,8 +625,22 @@ TEST(RunningGamesFound, ForADraggedFile) {
             const std::string applied =
                 game["applied"].kind == JsonValue::Kind::Null ? "null" : game["applied"].text;
             EXPECT_EQ(game["pid"].text + " " + applied, c.runningGames[i]);
+            // Which file it runs, read or not.
+            EXPECT_EQ(game["path"].text, c.processes[i].runs) << json.out;
         }
     }
+    // Every command keeps the options the player gave that still apply: the
+    // details, and the settings folder.
+    const std::string settings = temp.make("settings");
+    const CheckerRun withOptions =
+        check({"--details", "--settings", settings, hidden}, {},
+              table({process(20, "game.exe", running(build("A"), false), false, plain)}));
+    EXPECT_TRUE(withOptions.says("menupatch-check --details --pid 20\n")) << withOptions.out;
+    const CheckerRun everyPlace = check({"--settings", settings, plain});
+    EXPECT_NE(unwrapped(everyPlace.out).find("Every place it changes, from a command prompt:"),
+              std::string::npos) << everyPlace.out;
+    EXPECT_TRUE(everyPlace.says("menupatch-check --details --settings " + settings + " " + plain + "\n"))
+        << everyPlace.out;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "checker/checker.h"
 #include "checker/tell/columns.h"
 #include "checker/tell/command.h"
+#include "substitute_host/game_executable.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
 
@@ -128,11 +129,23 @@ TEST(Commands, SplitBackByBashIntoTheSameWords) {
     }
     // A control character is escaped, so printing the command breaks neither
     // its line nor the terminal; bash gives the name back whole.
+    // DEL and the C1 controls (U+0080 to U+009F, two bytes in UTF-8) are
+    // controls too; a backslash inside $'...' is doubled, and every \x escape
+    // has two digits, or a hex letter after it would be read as a third.
     const Telling how{Speech::Linux, false, "menupatch-check", ""};
-    for (const std::string& name : {std::string("/tmp/new\nline/game.exe"), std::string("/tmp/\x1B[31mred/g\xE9.exe")}) {
+    const std::string kControlled[] = {
+        "/tmp/new\nline/game.exe",
+        "/tmp/\x1B[31mred/g\xE9.exe",
+        "/tmp/del\x7F/game.exe",
+        "/tmp/next\u0085line\u009B31m/game.exe",
+        "C:\\new\tC:\\x41\\game.exe",
+        "/tmp/\tbeta/\x01" "f/game.exe",
+    };
+    for (const std::string& name : kControlled) {
         const std::string command = commandText(how, {name});
-        EXPECT_EQ(command.find_first_of("\n\x1B"), std::string::npos) << command;
-        EXPECT_EQ(splitByBash(command), (std::vector<std::string>{"menupatch-check", name}));
+        for (const std::string raw : {"\n", "\t", "\x01", "\x1B", "\x7F", "\u0085", "\u009B"})
+            EXPECT_EQ(command.find(raw), std::string::npos) << command;
+        EXPECT_EQ(splitByBash(command), (std::vector<std::string>{"menupatch-check", name})) << command;
     }
 }
 
@@ -171,6 +184,23 @@ TEST(Commands, TheCheckerAsTheShellReachesIt) {
     EXPECT_EQ(programAsTyped("../My Tools/menupatch-check", full, elsewhere), full);
     EXPECT_EQ(programAsTyped("C:\\Tools\\menupatch-check.exe", full, elsewhere), full);  // a drag, a double-click
     EXPECT_EQ(programAsTyped("", full, elsewhere), full);
+}
+
+// Started from its own folder as ./menupatch-check, the Linux checker names
+// itself by its full path in what it prints, so that a command pasted in
+// another folder runs.
+TEST(Commands, TheLinuxCheckerStartedFromItsFolder) {
+    TempFolder temp;
+    const std::string file = temp.make("Self Name") + "/self-name-check.exe";
+    ASSERT_TRUE(writeFile(file, gameExecutable(GameSetup{})));
+    const std::filesystem::path checker = MENUPATCH_LINUX_CHECKER;
+    ChildProcess run;
+    ASSERT_TRUE(startChild({"./" + checker.filename().string(), file}, {checker.parent_path().string()}, &run))
+        << run.problem;
+    ASSERT_TRUE(waitForChild(&run, 60)) << run.problem;
+    // "Every place it changes:" this check again, with the details.
+    EXPECT_NE(run.out.find(shellWord(Speech::Linux, checker.string()) + " --details "), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("./"), std::string::npos) << run.out;
 }
 
 // As a terminal shows them: East Asian wide and fullwidth letters two columns,
