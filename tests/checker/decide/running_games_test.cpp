@@ -293,7 +293,7 @@ TEST(RunningGamesFound, ByPidAProgramThatIsNotTheGame) {
     GameSetup leftAlone = build("C");
     leftAlone.readOnlyPage = pageBaseOf(kC) + 968;
     const Case kCases[] = {
-        {"ModToolWithThePlugIn", process(484, "modtool.exe", otherProgram(), true, "C:\\Mod Tools\\modtool.exe"),
+        {"ModToolWithThePlugIn", process(484, "modtool.exe", otherProgram(), true, "/games/Mod Tools/modtool.exe"),
          "Not laid out as any known build: menupatch.dll is loaded in process 484 (modtool.exe), but left it "
          "alone (the menu page is not writable game data).",
          true},
@@ -301,7 +301,7 @@ TEST(RunningGamesFound, ByPidAProgramThatIsNotTheGame) {
          "Not laid out as any known build: menupatch.dll is loaded in process 352 (game2.exe), but left it "
          "alone (the menu page is not writable game data).",
          true},
-        {"ProgramWithoutThePlugIn", process(11, "explorer.exe", otherProgram(), false, "C:\\Windows\\explorer.exe"),
+        {"ProgramWithoutThePlugIn", process(11, "explorer.exe", otherProgram(), false, "/windows/explorer.exe"),
          "Not laid out as any known build: process 11 (explorer.exe) is untouched by the plug-in, so its changes "
          "are not in place (the menu page is not writable game data).",
          false},
