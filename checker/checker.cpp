@@ -34,8 +34,8 @@ constexpr char kUsage[] =
     "       menupatch-check [--json] [--details] --pid PID\n"
     "       menupatch-check [--json] [--details] --process NAME.exe\n"
     "       menupatch-check [--json] [--details]\n"
-    "       menupatch-check --help (or -h, /?)\n"
-    "       menupatch-check --version\n"
+    "       menupatch-check [--json] --help (or -h, /?)\n"
+    "       menupatch-check [--json] --version\n"
     "\n"
     "With GAME.EXE, reads the game's executable without running it and tells\n"
     "whether the plug-in will apply. --settings names the settings file or the\n"
@@ -44,6 +44,7 @@ constexpr char kUsage[] =
     "in place. With nothing named, finds the running games itself and tells the\n"
     "same of each. A file whose game is running is answered by the running game\n"
     "too. --details adds every place, row and address; --json says it all as JSON.\n"
+    "After --, each word is a file, though it begins with -.\n"
     "Exit status: 0 applies (or applied), 1 does not (or not in place, or partly),\n"
     "2 cannot tell.\n";
 
@@ -119,16 +120,25 @@ bool parsePid(const std::string& text, unsigned* pid) {
 
 bool isOption(const std::string& arg) {
     constexpr const char* kOptions[] = {"--json", "--details", "--help", "-h", "/?", "--version",
-                                        "--settings", "--pid", "--process"};
+                                        "--settings", "--pid", "--process", "--"};
     return std::any_of(std::begin(kOptions), std::end(kOptions), [&arg](const char* option) { return arg == option; });
 }
 
 // False with the reason when the words do not make one request.
 bool parse(const std::vector<std::string>& args, Options* options, std::string* why) {
+    bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool hasValue = i + 1 < args.size();
-        if (arg == "--json") {
+        if (optionsEnded || arg == "--") {
+            // After "--" every word is a file, as for other tools: a name that begins with "-".
+            if (optionsEnded && !options->game.empty()) {
+                *why = "one executable at a time (" + options->game + " and " + arg + ")";
+                return false;
+            }
+            if (optionsEnded) options->game = arg;
+            optionsEnded = true;
+        } else if (arg == "--json") {
             options->json = true;
         } else if (arg == "--details") {
             options->details = true;
@@ -448,12 +458,13 @@ int runChecker(const std::vector<std::string>& args, const VirtualStore& store, 
         }
         return kCannotTell;
     }
+    // Asked for JSON, the usage and the version are JSON too.
     if (options.help) {
-        *out += kUsage;
+        *out += options.json ? helpJson(kUsage) : kUsage;
         return kApplies;
     }
     if (options.version) {
-        *out += "menupatch-check " MENUPATCH_VERSION "\n";
+        *out += options.json ? versionJson(MENUPATCH_VERSION) : "menupatch-check " MENUPATCH_VERSION "\n";
         return kApplies;
     }
     std::string said;

@@ -275,3 +275,7 @@ std::string runningGamesJson(const RunningGames& found) {
                     {"plugin_elsewhere", runningGamesArray(found.pluginElsewhere)},
                     {"refused", refusedArray(found.refused)}});
 }
+
+std::string helpJson(const std::string& usage) { return written({{"check", "help"}, {"usage", usage}}); }
+
+std::string versionJson(const std::string& version) { return written({{"check", "version"}, {"version", version}}); }

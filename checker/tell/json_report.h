@@ -31,3 +31,7 @@ std::string cannotTellJson(const std::string& target, const std::string& why, co
 std::string notTheGameJson(const std::string& path, const std::string& why, const FileCheck& check);
 std::string pluginFileJson(const std::string& path, const FileCheck& beside);
 std::string folderJson(const std::string& folder, const FileCheck& check);
+
+// --help and --version, asked for as JSON: the usage text, and the version.
+std::string helpJson(const std::string& usage);
+std::string versionJson(const std::string& version);

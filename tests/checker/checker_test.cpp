@@ -520,6 +520,9 @@ const ArgumentsCase kArgumentsCases[] = {
     {"MissingFile", {"/nonexistent/game.exe"}, 2, "/nonexistent/game.exe: no such file"},
     {"Folder", {"/usr"}, 2, "/usr: a folder, not the game's executable"},
     {"Help", {"--help"}, 0, ""},
+    // After --, a word is a file, whatever it looks like.
+    {"FileAfterEndOfOptions", {"--", "--verbose"}, 2, "--verbose: no such file"},
+    {"TwoFilesAfterEndOfOptions", {"a.exe", "--", "b.exe"}, 2, "one executable at a time"},
 };
 
 class CheckerArguments : public testing::TestWithParam<ArgumentsCase> {};
@@ -536,6 +539,8 @@ TEST_P(CheckerArguments, ExitStatusAndOneLine) {
         // error, wherever --json stands (before or after the words that fail).
         for (const bool first : {true, false}) {
             std::vector<std::string> args = c.args;
+            // After --, --json would be a file's name.
+            if (!first && std::find(args.begin(), args.end(), "--") != args.end()) continue;
             args.insert(first ? args.begin() : args.end(), "--json");
             const CheckerRun json = check(args);
             EXPECT_EQ(json.status, 2);
@@ -574,6 +579,9 @@ TEST(CheckerArguments, EachSpellingTheHelpLists) {
         {{"-h"}, 0, "usage: menupatch-check"},
         {{"/?"}, 0, "usage: menupatch-check"},
         {{"--version"}, 0, "menupatch-check " MENUPATCH_VERSION "\n"},
+        {{"--json", "--version"}, 0, "{\"check\":\"version\",\"version\":\"" MENUPATCH_VERSION "\"}\n"},
+        {{"--json", "--help"}, 0, "{\"check\":\"help\",\"usage\":\"usage: menupatch-check"},
+        {{"--", exe}, 0, "Build A: the plug-in will apply."},
     };
     std::string tried;
     for (const Case& c : kCases) {
@@ -585,9 +593,10 @@ TEST(CheckerArguments, EachSpellingTheHelpLists) {
         EXPECT_NE((run.out + oneLine(run.err)).find(c.says), std::string::npos) << run.out << run.err;
         tried += " " + line;
     }
-    // One line, as command-line programs have it, whatever else is named.
-    EXPECT_EQ(check({"--version"}).out, "menupatch-check " MENUPATCH_VERSION "\n");
-    EXPECT_EQ(check({"--version", "--json", "game.exe"}).out, "menupatch-check " MENUPATCH_VERSION "\n");
+    // One line, as command-line programs have it, whatever else is named; as JSON where that is asked for.
+    EXPECT_EQ(check({"--version", "game.exe"}).out, "menupatch-check " MENUPATCH_VERSION "\n");
+    EXPECT_TRUE(check({"--version", "--json", "game.exe"}).says(fact("version", MENUPATCH_VERSION)));
+    EXPECT_TRUE(check({"-h", "--json"}).says(fact("usage", check({"--help"}).out)));
     const std::string usage = check({"--help"}).out;
     std::string spelling;
     for (const char c : usage) {
