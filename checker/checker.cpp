@@ -18,6 +18,7 @@
 #include "checker/tell/json_report.h"
 #include "checker/tell/running_report.h"
 #include "checker/read/shortcut.h"
+#include "checker/tell/command.h"
 #include "checker/read/whole_file.h"
 #include "text/text.h"
 #include "plugin/settings_flag.h"
@@ -408,12 +409,15 @@ int checkProcess(const Options& options, const Processes& processes, std::string
                     processes.close();
                 }
                 paths.push_back({process.pid, path});
-                list += "\nprocess " + std::to_string(process.pid) + ": " +
-                        (path.path.empty() ? "its path cannot be read" : namedProcessFile(path.path, path.throughItsRoot));
+                // Each with the command that checks it; no full stop glued to a path.
+                list += "process " + std::to_string(process.pid) +
+                        (path.path.empty() ? " (its path cannot be read)"
+                                           : " runs " + namedProcessFile(path.path, path.throughItsRoot)) +
+                        pidCommand(telling(options), process.pid);
             }
             return cannotTell(options, out, err, options.processName,
-                              std::to_string(found.size()) + " running processes have that name; choose one "
-                              "with --pid:" + list,
+                              std::to_string(found.size()) + " running processes have that name; check the one you "
+                              "mean:\n" + list,
                               paths);
         }
         pid = found.front().pid;

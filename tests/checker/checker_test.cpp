@@ -1100,10 +1100,12 @@ TEST(CheckerOnLinuxProcesses, FindsAWineProgramByNameInAnyCaseAndScript) {
     EXPECT_EQ(two.status, 2);
     EXPECT_EQ(two.out, "");
     const bool gameFirst = game.pid < second.pid;
-    const std::string gameLine = "process " + std::to_string(game.pid) + ": its path cannot be read";
-    const std::string secondLine = "process " + std::to_string(second.pid) + ": " + install;
-    EXPECT_EQ(two.err, "menupatch-check: ИГРА.exe: 2 running processes have that name; choose one with\n--pid:\n" +
-                           (gameFirst ? gameLine + "\n" + secondLine : secondLine + "\n" + gameLine) + ".\n");
+    const std::string gameLine = "process " + std::to_string(game.pid) + " (its path cannot be read)\n    menupatch-check --pid " +
+                                 std::to_string(game.pid) + "\n";
+    const std::string secondLine = "process " + std::to_string(second.pid) + " runs " + install +
+                                   "\n    menupatch-check --pid " + std::to_string(second.pid) + "\n";
+    EXPECT_EQ(two.err, "menupatch-check: ИГРА.exe: 2 running processes have that name; check the one you\nmean:\n" +
+                           (gameFirst ? gameLine + secondLine : secondLine + gameLine));
     EXPECT_TRUE(isMessage(two.err)) << two.err;
     const Json gameEntry = {{"pid", game.pid}, {"path", nullptr}, {"path_through_its_root", false}};
     const Json secondEntry = {{"pid", second.pid}, {"path", install}, {"path_through_its_root", false}};

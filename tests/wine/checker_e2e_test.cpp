@@ -330,12 +330,17 @@ TEST(CheckerOnRunningGame, ByNameOneOrSeveral) {
                                    "): the plug-in's changes are in place.");
     EXPECT_EQ(two.exitCode, 2);
     EXPECT_EQ(two.out, "");
-    // Each with the executable it runs, to choose by.
+    // Each with the executable it runs, to choose by, and the command that checks it.
     const std::string path = windowsPathAsShown(exe);
-    EXPECT_EQ(oneLine(two.err), "menupatch-check: " + name + ": 2 running processes have that name; choose one with "
-                                "--pid: process " + std::to_string(std::min(first.pid, second.pid)) + ": " + path +
-                                    " process " + std::to_string(std::max(first.pid, second.pid)) + ": " + path +
-                                    ".\n");
+    const std::string low = std::to_string(std::min(first.pid, second.pid));
+    const std::string high = std::to_string(std::max(first.pid, second.pid));
+    const std::string said = oneLine(two.err);
+    EXPECT_EQ(said.rfind("menupatch-check: " + name + ": 2 running processes have that name; check the one you mean: "
+                         "process " + low + " runs " + path + "\n    ", 0),
+              0u)
+        << said;
+    EXPECT_NE(said.find(" --pid " + low + "\nprocess " + high + " runs " + path + "\n    "), std::string::npos) << said;
+    EXPECT_EQ(said.substr(said.size() - std::min(said.size(), 8 + high.size())), " --pid " + high + "\n") << said;
     EXPECT_TRUE(isMessage(two.err)) << two.err;
 }
 

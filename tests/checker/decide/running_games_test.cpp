@@ -363,15 +363,22 @@ TEST(RunningGamesFound, TwoInstallsToldApartByTheirPaths) {
     const CheckerRun byPid = check({"--pid", "21"}, {}, processes);
     EXPECT_TRUE(byPid.says("\nExecutable   " + vanilla + "\n")) << byPid.out;
     EXPECT_TRUE(check({"--json", "--pid", "21"}, {}, processes).says(fact("path", vanilla)));
-    // By name: each process of that name, with its path, to choose from.
+    // By name: each process of that name, with its path and the command that
+    // checks it; nothing glued to a path.
     const CheckerRun byName = check({"--process", "game.exe"}, {}, processes);
     const CheckerRun byNameJson = check({"--json", "--process", "game.exe"}, {}, processes);
     EXPECT_EQ(byName.status, 2);
-    EXPECT_EQ(byName.err, "menupatch-check: game.exe: 2 running processes have that name; choose one with\n--pid:\n"
-                          "process 20: " + modded + "\nprocess 21: " + vanilla + ".\n");
+    const std::string each = "process 20 runs " + modded + "\n    menupatch-check --pid 20\nprocess 21 runs " + vanilla +
+                             "\n    menupatch-check --pid 21\n";
+    EXPECT_EQ(byName.err, "menupatch-check: game.exe: 2 running processes have that name; check the one you\nmean:\n" +
+                              each);
+    EXPECT_TRUE(isMessage(byName.err)) << byName.err;
+    EXPECT_TRUE(check({"--details", "--process", "game.exe"}, {}, processes).err.find("menupatch-check --details --pid 21\n") !=
+                std::string::npos);
     // The JSON's reason as the message says it, its names' spaces spaces.
-    EXPECT_TRUE(byNameJson.says(fact("reason", "2 running processes have that name; choose one with --pid:\nprocess 20: " +
-                                                   modded + "\nprocess 21: " + vanilla)))
+    EXPECT_TRUE(byNameJson.says(fact("reason", "2 running processes have that name; check the one you mean:\nprocess 20 runs " +
+                                                   modded + "\nmenupatch-check --pid 20\nprocess 21 runs " + vanilla +
+                                                   "\nmenupatch-check --pid 21\n")))
         << byNameJson.out;
     EXPECT_TRUE(byNameJson.says(fact("processes", Json::array({{{"pid", 20}, {"path", modded}, {"path_through_its_root", false}},
                                                               {{"pid", 21}, {"path", vanilla}, {"path_through_its_root", false}}}))))
@@ -397,7 +404,7 @@ TEST(RunningGamesFound, APathOnlyThroughItsOwnRootIsSaidToBe) {
     const CheckerRun byName = check({"--process", "game.exe"}, {}, processes);
     std::string message = byName.err;
     std::replace(message.begin(), message.end(), '\n', ' ');
-    EXPECT_NE(message.find("process 20: " + said), std::string::npos) << byName.err;
+    EXPECT_NE(message.find("process 20 runs " + said), std::string::npos) << byName.err;
     const CheckerRun json = check({"--json"}, {}, processes);
     EXPECT_TRUE(json.says(fact("path_through_its_root", true))) << json.out;
     EXPECT_TRUE(json.says(fact("path", own))) << json.out;
