@@ -18,12 +18,15 @@ bash "$root/scripts/package.sh" "$dll" "$checker" "$version" "$work" >/dev/null
 zip="$work/menupatch-$version.zip"
 mkdir "$work/unpacked"
 (cd "$work/unpacked" && unzip -q "$zip")
-[ "$(cd "$work/unpacked" && ls | tr '\n' ' ')" = "CHANGELOG.txt LICENSE.txt README.txt SHA256SUMS menupatch-check.exe menupatch.dll " ] ||
-  { echo "FAIL: the zip holds $(ls "$work/unpacked")"; exit 1; }
-(cd "$work/unpacked" && sha256sum -c --quiet SHA256SUMS)
-cmp -s "$dll" "$work/unpacked/menupatch.dll" || { echo "FAIL: the zipped DLL is not the built one"; exit 1; }
-cmp -s "$checker" "$work/unpacked/menupatch-check.exe" || { echo "FAIL: the zipped checker is not the built one"; exit 1; }
-grep -q "menupatch-check" "$work/unpacked/README.txt" || { echo "FAIL: README.txt does not tell about menupatch-check"; exit 1; }
+# One folder, as downloaded archives keep their files, and the files in it.
+[ "$(cd "$work/unpacked" && ls)" = "menupatch-$version" ] || { echo "FAIL: the zip unpacks $(ls "$work/unpacked")"; exit 1; }
+unpacked="$work/unpacked/menupatch-$version"
+[ "$(cd "$unpacked" && ls | tr '\n' ' ')" = "CHANGELOG.txt LICENSE.txt README.txt SHA256SUMS menupatch-check.exe menupatch.dll " ] ||
+  { echo "FAIL: the zip holds $(ls "$unpacked")"; exit 1; }
+(cd "$unpacked" && sha256sum -c --quiet SHA256SUMS)
+cmp -s "$dll" "$unpacked/menupatch.dll" || { echo "FAIL: the zipped DLL is not the built one"; exit 1; }
+cmp -s "$checker" "$unpacked/menupatch-check.exe" || { echo "FAIL: the zipped checker is not the built one"; exit 1; }
+grep -q "menupatch-check" "$unpacked/README.txt" || { echo "FAIL: README.txt does not tell about menupatch-check"; exit 1; }
 # The texts every package carries: this version's README, the changelog with an
 # entry for it, and the licence as the sources have it.
 texts_hold() {
@@ -39,7 +42,7 @@ texts_hold() {
   [ "$(grep -n "What's new" "$folder/README.txt" | cut -d: -f1)" -gt "$(grep -n "Does it work with my game" "$folder/README.txt" | cut -d: -f1)" ] ||
     { echo "FAIL: What's new comes before how to check a game"; exit 1; }
 }
-texts_hold "$work/unpacked"
+texts_hold "$unpacked"
 
 # The same files pack into the same zip.
 first=$(sha256sum < "$zip")
@@ -61,6 +64,10 @@ cmp -s "$dll" "$folder/menupatch.dll" || { echo "FAIL: the archived DLL is not t
 grep -q "Wine or Proton" "$folder/README.txt" || { echo "FAIL: README.txt says nothing of Wine or Proton"; exit 1; }
 ! grep -qiE "SmartScreen|certutil|double-click|drag " "$folder/README.txt" || { echo "FAIL: the Linux README.txt has Windows' steps"; exit 1; }
 texts_hold "$folder"
+# Both READMEs list the same options.
+options() { grep -oE -- '--[a-z]+' "$1" | sort -u | tr '\n' ' '; }
+[ "$(options "$unpacked/README.txt")" = "$(options "$folder/README.txt")" ] ||
+  { echo "FAIL: the READMEs list other options: $(options "$unpacked/README.txt") / $(options "$folder/README.txt")"; exit 1; }
 first=$(sha256sum < "$archive")
 bash "$root/scripts/package-linux.sh" "$dll" "$linux_checker" "$version" "$work" >/dev/null
 [ "$first" = "$(sha256sum < "$archive")" ] || { echo "FAIL: packing twice gives two Linux archives"; exit 1; }
