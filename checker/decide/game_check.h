@@ -76,6 +76,7 @@ struct FileCheck {
     SettingsChoice settingsChoice;  // which folder's korvan.set the game reads, and why
     SettingsFile settings;
     std::string shortcut;  // the shortcut followed to the executable; empty if none
+    bool pluginBeside = false;  // menupatch.dll stands in the executable's folder (in any case)
     bool canMove = false;  // relocations and a dynamic base
     std::string problem;   // why the dry run could not be completed; empty when it was
     bool readFailed = false;  // the problem is a read of the game that failed

@@ -420,13 +420,26 @@ std::string toldReport(const std::string& path, const PeImage& image, const File
         std::string(how.speech == Speech::Windows ? "Every place it changes, from a command prompt:"
                                                   : "Every place it changes:") +
         fileCommand(Telling{how.speech, true, how.program, how.settings}, path);
-    const bool inPlace = std::any_of(running.begin(), running.end(), [](const RunningGame& game) {
-        return game.problem.empty() && game.check.layout == HostCheck::Fit && game.check.applied == Applied::Yes;
-    });
-    out += field("What to do", inPlace ? "Nothing: the game runs from this file with the plug-in's changes in "
-                                         "place. " + details
-                                       : "Put menupatch.dll in the game's folder, beside " + fileNameOf(path) +
-                                             ", and start the game. " + details);
+    const auto applied = [&running](Applied state) {
+        return std::any_of(running.begin(), running.end(), [state](const RunningGame& game) {
+            return game.problem.empty() && game.check.layout == HostCheck::Fit && game.check.applied == state;
+        });
+    };
+    const std::string beside = "beside " + fileNameOf(path);
+    std::string todo;
+    if (applied(Applied::Yes)) {
+        todo = "Nothing: the game runs from this file with the plug-in's changes in place. ";
+    } else if (check.pluginBeside && applied(Applied::No)) {
+        // There, but the game that runs was started before it was put there.
+        todo = "menupatch.dll is in the game's folder already, " + beside + ", but the running game has not "
+               "loaded it: quit the game and start it again. ";
+    } else if (check.pluginBeside) {
+        todo = "Nothing to put in place: menupatch.dll is in the game's folder already, " + beside +
+               ". Start the game, and its menu has the changes. ";
+    } else {
+        todo = "Put menupatch.dll in the game's folder, " + beside + ", and start the game. ";
+    }
+    out += field("What to do", todo + details);
     return out;
 }
 

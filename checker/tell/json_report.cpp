@@ -234,6 +234,7 @@ std::string fileJson(const std::string& path, const PeImage& image, const FileCh
     const Json fields = {
         {"file", path},
         {"shortcut", textOrNull(check.shortcut)},
+        {"plugin_beside", check.pluginBeside},
         {"image_base", image.imageBase},
         // None of the builds, as the text says, where no signature chose one and the plug-in leaves it alone.
         {"build", orNull(told && (fit || check.signature), std::string(buildName(*check.build)))},

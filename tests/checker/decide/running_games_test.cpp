@@ -599,6 +599,23 @@ TEST(RunningGamesFound, ForADraggedFile) {
               std::string::npos)
         << inPlace.out;
     EXPECT_FALSE(inPlace.says("Put menupatch.dll")) << inPlace.out;
+    // menupatch.dll there already (in any case, as Windows and Wine find it):
+    // never told to put it there; where the game runs without it, to start it again.
+    const std::string ready = temp.make("ready") + "/game.exe";
+    writeFile(ready, gameExecutable(build("A")));
+    writeFile(temp.path + "/ready/MenuPatch.DLL", {'M', 'Z'});
+    const CheckerRun besideIt = check({ready});
+    const CheckerRun besideRunning = check({ready}, {}, table({process(20, "game.exe", running(build("A"), false), false, ready)}));
+    for (const CheckerRun* run : {&besideIt, &besideRunning}) EXPECT_FALSE(run->says("Put menupatch.dll")) << run->out;
+    EXPECT_NE(unwrapped(besideIt.out).find("What to do   Nothing to put in place: menupatch.dll is in the game's folder "
+                                           "already, beside game.exe. Start the game,"),
+              std::string::npos)
+        << besideIt.out;
+    EXPECT_NE(unwrapped(besideRunning.out).find("but the running game has not loaded it: quit the game and start it again."),
+              std::string::npos)
+        << besideRunning.out;
+    EXPECT_TRUE(check({"--json", ready}).says(fact("plugin_beside", true)));
+    EXPECT_TRUE(check({"--json", plain}).says(fact("plugin_beside", false)));
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         const Processes processes = table(c.processes);
