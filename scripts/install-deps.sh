@@ -29,6 +29,9 @@ need /usr/include/nlohmann/json.hpp nlohmann-json3-dev
 # of a game run in a world of its own.
 need bwrap bubblewrap
 need zip zip
+# The shells a player pastes a command into, which the commands tests run it in.
+need dash dash
+need zsh zsh
 # The roots of other Wines (scripts/wine-root.sh) are made by mmdebstrap, the one
 # thing they put onto the machine; only where such a Wine could run here.
 root_wine=""

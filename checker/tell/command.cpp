@@ -12,9 +12,10 @@
 
 namespace {
 
-// Words a POSIX shell passes on as they stand; any other byte is quoted.
+// Words a POSIX shell passes on as they stand; any other byte is quoted, and
+// zsh takes a word that begins with = for a command's path.
 bool plainForShell(const std::string& word) {
-    return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+    return !word.empty() && word[0] != '=' && std::all_of(word.begin(), word.end(), [](char c) {
                return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                       std::strchr("_./:=@%+,-", c) != nullptr;
            });
@@ -22,30 +23,36 @@ bool plainForShell(const std::string& word) {
 
 // Inside single quotes nothing is special but the quote itself, which ends them:
 // ' becomes '\'' (end, an escaped quote, begin again). A name with a control
-// character is given as $'...' with that byte escaped, so that printing the
-// command breaks neither the line nor the terminal.
+// character, or a byte that is not UTF-8, is given as "$(printf '...')" with
+// each such byte in octal: bash, zsh and dash (sh on Debian and Ubuntu) alike
+// read it, and printing the command breaks neither the line nor the terminal.
+// $(...) drops the newlines that end its output: those, rare at the end of a
+// file's name, stand as they are in single quotes after it.
 std::string posixQuoted(const std::string& word) {
     if (plainForShell(word)) return word;
-    // A control character, or a byte that is not UTF-8: escaped, each byte.
-    std::string escaped;
+    std::size_t kept = word.size();
+    while (kept > 0 && word[kept - 1] == '\n') --kept;
+    std::string format;
     bool anyEscaped = false;
     const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(word.data());
-    for (std::size_t at = 0; at < word.size();) {
+    for (std::size_t at = 0; at < kept;) {
         utf8proc_int32_t letter = 0;
         const utf8proc_ssize_t length =
-            utf8proc_iterate(bytes + at, static_cast<utf8proc_ssize_t>(word.size() - at), &letter);
-        if (length <= 0 || letter < 0x20 || (letter >= 0x7F && letter < 0xA0)) {
+            utf8proc_iterate(bytes + at, static_cast<utf8proc_ssize_t>(kept - at), &letter);
+        const bool control = length <= 0 || letter < 0x20 || (letter >= 0x7F && letter < 0xA0);
+        // ! too: bash and zsh expand history in a pasted line's double quotes.
+        if (control || letter == '!') {
             const std::size_t count = length <= 0 ? 1 : static_cast<std::size_t>(length);
-            for (std::size_t i = 0; i < count; ++i) escaped += "\\x" + hexNumber(bytes[at + i], 2).substr(2);
-            anyEscaped = true;
+            for (std::size_t i = 0; i < count; ++i) format += textf("\\%03o", bytes[at + i]);
+            anyEscaped = anyEscaped || control;
             at += count;
             continue;
         }
         const char c = word[at];
-        escaped += c == '\'' || c == '\\' ? "\\" + word.substr(at, 1) : word.substr(at, static_cast<std::size_t>(length));
+        format += c == '\'' ? "'\\''" : c == '\\' ? "\\\\" : c == '%' ? "%%" : word.substr(at, static_cast<std::size_t>(length));
         at += static_cast<std::size_t>(length);
     }
-    if (anyEscaped) return "$'" + escaped + "'";
+    if (anyEscaped) return "\"$(printf '" + format + "')\"" + (kept < word.size() ? "'" + word.substr(kept) + "'" : "");
     std::string quoted = "'";
     for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return quoted + "'";

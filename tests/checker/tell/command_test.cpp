@@ -1,9 +1,10 @@
 // The commands the checker prints, split back into their words by each
-// shell's own rules: bash itself for Linux, cmd's and the C runtime's rules as
+// shell's own rules: bash, zsh and dash themselves for Linux, cmd's and the C runtime's rules as
 // Microsoft documents them for Windows. And the columns a terminal gives a text.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,19 +18,23 @@
 
 namespace {
 
-// The words bash makes of a command line: `set --` takes them as they would be
-// a program's arguments; printf gives them back NUL-ended.
-std::vector<std::string> splitByBash(const std::string& command) {
-    ChildProcess bash;
+// The shells a player pastes a command into on Linux: bash, zsh, and dash
+// (sh on Debian and Ubuntu).
+const char* const kPosixShells[] = {"/bin/bash", "/usr/bin/zsh", "/bin/dash"};
+
+// The words a shell makes of a command line: `set --` takes them as they would
+// be a program's arguments; printf gives them back NUL-ended.
+std::vector<std::string> splitByShell(const char* shell, const std::string& command) {
+    ChildProcess run;
     const std::string script = "set -- " + command + "; printf '%s\\0' \"$@\"";
-    if (!startChild({"/bin/bash", "-c", script}, {}, &bash) || !waitForChild(&bash, 30) || bash.exitCode != 0) {
-        ADD_FAILURE() << "bash: " << bash.problem << bash.err;
+    if (!startChild({shell, "-c", script}, {}, &run) || !waitForChild(&run, 30) || run.exitCode != 0) {
+        ADD_FAILURE() << shell << ": " << run.problem << run.err;
         return {};
     }
     std::vector<std::string> words;
-    for (std::size_t at = 0; at < bash.out.size();) {
-        const std::size_t end = bash.out.find('\0', at);
-        words.push_back(bash.out.substr(at, end - at));
+    for (std::size_t at = 0; at < run.out.size();) {
+        const std::size_t end = run.out.find('\0', at);
+        words.push_back(run.out.substr(at, end - at));
         at = end + 1;
     }
     return words;
@@ -110,6 +115,7 @@ const Word kWords[] = {
     {"EastAsian", "/home/p/ゲーム/星の海の物語 決定版.exe"},
     {"Fullwidth", "/home/p/ＧＡＭＥ　ＳＰＡＣＥ/game.exe"},
     {"ShellWords", "/home/p/a;b&c|d<e>f(g)h*?[x]~!#/game.exe"},
+    {"EqualsFirst", "=game.exe"},
     {"Percent", "C:\\Games\\100% Game\\%PATH%\\game.exe"},
     {"Caret", "C:\\Games\\A^B\\game.exe"},
     {"WindowsPath", "C:\\Program Files (x86)\\Space Game\\game.exe"},
@@ -119,33 +125,43 @@ const Word kWords[] = {
     {"Empty", ""},
 };
 
-TEST(Commands, SplitBackByBashIntoTheSameWords) {
-    for (const Word& w : kWords) {
-        SCOPED_TRACE(w.name);
-        const Telling how{Speech::Linux, false, "/home/p/My Tools/menupatch-check", ""};
-        const std::string command = commandText(how, {"--details", w.word});
-        EXPECT_EQ(command.find('\n'), std::string::npos) << command;
-        EXPECT_EQ(splitByBash(command), (std::vector<std::string>{how.program, "--details", w.word})) << command;
+TEST(Commands, SplitBackByEachPosixShellIntoTheSameWords) {
+    for (const char* shell : kPosixShells) {
+        SCOPED_TRACE(shell);
+        for (const Word& w : kWords) {
+            SCOPED_TRACE(w.name);
+            const Telling how{Speech::Linux, false, "/home/p/My Tools/menupatch-check", ""};
+            const std::string command = commandText(how, {"--details", w.word});
+            EXPECT_EQ(command.find('\n'), std::string::npos) << command;
+            EXPECT_EQ(splitByShell(shell, command), (std::vector<std::string>{how.program, "--details", w.word}))
+                << command;
+        }
     }
     // A control character is escaped, so printing the command breaks neither
-    // its line nor the terminal; bash gives the name back whole.
-    // DEL and the C1 controls (U+0080 to U+009F, two bytes in UTF-8) are
-    // controls too; a backslash inside $'...' is doubled, and every \x escape
-    // has two digits, or a hex letter after it would be read as a third.
+    // its line nor the terminal: DEL and the C1 controls (U+0080 to U+009F,
+    // two bytes in UTF-8) too. Each shell gives the name back whole: a
+    // backslash, a % or a ! beside an escape stays itself, an escape followed
+    // by a digit stays one byte, and newlines that end a name are kept.
     const Telling how{Speech::Linux, false, "menupatch-check", ""};
     const std::string kControlled[] = {
         "/tmp/new\nline/game.exe",
         "/tmp/\x1B[31mred/g\xE9.exe",
         "/tmp/del\x7F/game.exe",
         "/tmp/next\u0085line\u009B31m/game.exe",
-        "C:\\new\tC:\\x41\\game.exe",
-        "/tmp/\tbeta/\x01" "f/game.exe",
+        "C:\\new\tC:\\x41\\100% sure!\\it's.exe",
+        "/tmp/\tbeta/\x01" "7/game.exe",
+        "/tmp/ends in a newline\x01\n\n",
     };
     for (const std::string& name : kControlled) {
         const std::string command = commandText(how, {name});
-        for (const std::string raw : {"\n", "\t", "\x01", "\x1B", "\x7F", "\u0085", "\u009B"})
+        const std::size_t lineEnds = name.size() - name.find_last_not_of('\n') - 1;
+        for (const std::string raw : {"\t", "\x01", "\x1B", "\x7F", "\u0085", "\u009B"})
             EXPECT_EQ(command.find(raw), std::string::npos) << command;
-        EXPECT_EQ(splitByBash(command), (std::vector<std::string>{"menupatch-check", name})) << command;
+        EXPECT_EQ(std::count(command.begin(), command.end(), '\n'), static_cast<std::ptrdiff_t>(lineEnds)) << command;
+        for (const char* shell : kPosixShells) {
+            EXPECT_EQ(splitByShell(shell, command), (std::vector<std::string>{"menupatch-check", name}))
+                << shell << ": " << command;
+        }
     }
 }
 
