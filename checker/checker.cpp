@@ -369,6 +369,8 @@ int checkFile(const Options& options, const VirtualStore& store, const Processes
     FileCheck check = checkGameFile(image, settings);
     if (!check.problem.empty()) return cannotTell(options, out, err, check.readFailed ? what : settings.folder, check.problem);
     check.shortcut = shortcut;
+    const fs::path folder = pathOf(game).parent_path();
+    check.pluginBeside = !spellingsIn(folder.empty() ? fs::path(".") : folder, kPluginFileName).empty();
     if (!check.hidden.empty() || check.check != HostCheck::Fit) lookBeside(game, settings, &check);
     // The game may be running from this very file: where the file cannot
     // tell, the running game answers; where it can, the running game's state
