@@ -60,6 +60,23 @@ std::string wrapped(const std::string& first, const std::string& text, std::size
         while (at < lineEnd) {
             const std::size_t wordEnd = std::min(text.find(' ', at), lineEnd);
             const std::string word = text.substr(at, wordEnd - at);
+            at = wordEnd + 1;
+            // A name that fits a line, pushed past it by the marks around it
+            // ("(" before, ", " or "):" after): the name stands on a line of
+            // its own, its opening mark ends the line before, its closing
+            // marks begin the next (else the terminal shows them on a row alone).
+            const std::size_t open = std::min(word.find_first_not_of("(\"'"), word.size());
+            const std::size_t close = std::max(word.find_last_not_of(",.;:)!?\"'") + 1, open);
+            const std::string name = word.substr(open, close - open);
+            if (columns(word) > kColumns && !name.empty() && columns(name) <= kColumns) {
+                const bool openFits = columns(word.substr(0, close)) <= kColumns;
+                if (!openFits && open > 0) line += (empty ? "" : " ") + word.substr(0, open);
+                if (!empty || !blank(line) || !openFits) end();
+                lines += (openFits ? word.substr(0, close) : name) + "\n";
+                line += word.substr(close);
+                empty = false;
+                continue;
+            }
             if (columns(line) + (empty ? 0 : 1) + columns(word) > kColumns && !(empty && blank(line))) {
                 end();
             } else if (!empty) {
@@ -69,7 +86,6 @@ std::string wrapped(const std::string& first, const std::string& text, std::size
             if (empty && indent + columns(word) > kColumns) line.clear();
             line += word;
             empty = false;
-            at = wordEnd + 1;
         }
         at = lineEnd + 1;
     }

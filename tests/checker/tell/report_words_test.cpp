@@ -163,6 +163,29 @@ TEST(ReportWords, ColumnsAsATerminalCountsThem) {
     }
 }
 
+// A name that fits a line is never pushed past 80 columns by the marks that
+// close it: it ends its line, and they begin the next (else the terminal shows
+// a lone "," on a row of its own). East Asian names count two columns a letter.
+TEST(ReportWords, ClosingMarksNeverPushANamePast80) {
+    const std::string latin = "/home/p/Games/" + std::string(62, 'x') + ".exe";       // 80 columns
+    const std::string wide = "/g/" + std::string(51, 'y') + "/長い長い長い長い長い.exe";  // 79 columns
+    ASSERT_EQ(columns(latin), 80u);
+    ASSERT_EQ(columns(wide), 79u);
+    const std::pair<std::string, std::string> kCases[] = {
+        {field("Running", "process 20 (game.exe) runs a file of this name, " + named(latin) + ", that is not this one."),
+         latin},
+        {paragraph("Cannot tell: process 20 (" + named(wide) + "): it could not be read."), wide},
+        {paragraph("Cannot tell: process 20 (" + named(latin) + "): it could not be read."), latin},
+        {field("Executable", named(wide) + "."), wide},
+    };
+    for (const auto& [text, name] : kCases) {
+        const std::string shown = keptWhole(text);
+        std::istringstream lines(shown);
+        for (std::string line; std::getline(lines, line);) EXPECT_LE(columns(line), 80u) << shown;
+        EXPECT_NE(shown.find(name), std::string::npos) << shown;
+    }
+}
+
 // Words a player can act on: none of the jargon in what they read by default.
 TEST(ReportWords, NoJargonByDefault) {
     const Scene scene;
