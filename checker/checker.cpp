@@ -477,8 +477,18 @@ int runChecker(const std::vector<std::string>& args, const VirtualStore& store, 
     const int status = !options.game.empty() ? checkFile(options, store, processes, &said, err)
                        : options.pid != 0 || !options.processName.empty() ? checkProcess(options, processes, &said, err)
                                                                            : checkRunningGames(options, processes, &said, err);
+    if (options.json) {
+        *out += said;
+        return status;
+    }
     // Every report wrapped to the console's width, then the names' spaces spaces again.
-    *out += options.json ? said : keptWhole(wrapLines(said));
+    std::string shown = keptWhole(wrapLines(said));
+    // Long (the details, or more than a console of 80x25 shows with the prompt
+    // below): the verdict again, where the reader's eyes end.
+    if (options.details || terminalRows(shown) > kConsoleRows - 1) {
+        shown += "\n" + keptWhole(wrapLines(said.substr(0, said.find("\n\n") + 1)));
+    }
+    *out += shown;
     return status;
 }
 

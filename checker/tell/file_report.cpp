@@ -498,14 +498,26 @@ std::string besideLine(const FileCheck& check, const Telling& how) {
 // Processes of the file's name that run another file, or one that cannot be
 // proven to be it: each named, with where it runs from and how to check it.
 std::string otherProcessLines(const std::vector<RunningGame>& others, const Telling& how) {
+    const std::string prompt = how.speech == Speech::Windows ? ", from a command prompt:" : ":";
+    if (others.size() > 1) {
+        // Several (installs, copies): said once, then a line and a command each.
+        std::string list = "Other processes of this name run a file that is not this one, or cannot be proven to be "
+                           "(other installs, copies, a sandbox's or an overlay's view). To check one" + prompt + "\n";
+        for (const RunningGame& other : others) {
+            list += "process " + std::to_string(other.pid) +
+                    (other.path.empty() ? " (its path cannot be read)"
+                                        : " runs " + namedProcessFile(other.path, other.pathThroughItsRoot)) +
+                    pidCommand(how, other.pid);
+        }
+        return "\n" + field("Running", list);
+    }
     std::string out;
     for (const RunningGame& other : others) {
         out += field(out.empty() ? "Running" : "",
                      whoRuns(other) + " runs a file of this name" +
                          (other.path.empty() ? "" : ", " + namedProcessFile(other.path, other.pathThroughItsRoot) + ",") +
                          " that is not this one, or cannot be proven to be (another install, a copy, a sandbox's or "
-                         "an overlay's view). To check that game" +
-                         (how.speech == Speech::Windows ? ", from a command prompt:" : ":") + pidCommand(how, other.pid));
+                         "an overlay's view). To check that game" + prompt + pidCommand(how, other.pid));
     }
     return out.empty() ? "" : "\n" + out;
 }
@@ -526,7 +538,5 @@ std::string fileReport(const std::string& path, const PeImage& image, const File
     } else {
         out = toldReport(path, image, check, running.games, how) + runningLines(running.games) + refused + others;
     }
-    // Long with the details: the verdict again where the reader's eyes end.
-    if (how.details) out += "\n" + out.substr(0, out.find("\n\n") + 1);
     return out;
 }

@@ -176,3 +176,13 @@ std::string codeWords(const CodeMeasure& code) {
                  "all, where plain code stays below %s%%",
                  share.c_str(), code.instructions, code.window, limit.c_str());
 }
+
+std::size_t terminalRows(const std::string& text) {
+    std::size_t rows = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        rows += std::max<std::size_t>(1, (columns(text.substr(at, end - at)) + kColumns - 1) / kColumns);
+        at = end + 1;
+    }
+    return rows;
+}

@@ -44,6 +44,12 @@ constexpr char kCommandMark = '\x1E';
 
 // The console width of the Windows versions players have: every line fits.
 constexpr std::size_t kColumns = 80;
+// And its height, of which the prompt after the answer takes a row.
+constexpr std::size_t kConsoleRows = 25;
+
+// The rows a console kColumns wide shows `text` in: a line longer than that
+// (a command, never wrapped) takes more than one.
+std::size_t terminalRows(const std::string& text);
 
 // Every line of `text` that is longer than kColumns, wrapped at word breaks;
 // a field's continuation under its text, others flush left. A word longer than

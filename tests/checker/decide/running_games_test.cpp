@@ -9,11 +9,13 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "checker/decide/game_check.h"
 #include "checker/system/linux_process.h"
+#include "checker/tell/words.h"
 #include "substitute_host/game_executable.h"
 #include "tests/support/checker_run.h"
 #include "tests/support/drm_wrapper.h"
@@ -219,11 +221,19 @@ TEST_P(RunningGamesFound, WithNothingNamed) {
                                       : "?") +
                  " ";
         if (game["problem"].kind != JsonValue::Kind::Null) continue;
-        // With the details, each under a line that names it, with the report --pid gives.
+        // With the details, each under a line that names it, with the report
+        // --pid gives (but for the verdict again, which ends the whole answer).
+        const std::string byPid = check({"--details", "--pid", game["pid"].text}, {}, processes).out;
+        const std::string verdict = byPid.substr(0, byPid.find("\n\n") + 1);
+        ASSERT_EQ(byPid.substr(byPid.size() - verdict.size() - 1), "\n" + verdict) << byPid;
         EXPECT_TRUE(details.says("\n" + name + ", " + process +
                                  (game["plugin_loaded"].text == "true" ? " (menupatch.dll loaded)" : "") + ":\n" +
-                                 check({"--details", "--pid", game["pid"].text}, {}, processes).out))
+                                 byPid.substr(0, byPid.size() - verdict.size() - 1)))
             << details.out;
+    }
+    if (!c.found.empty()) {
+        const std::string verdict = details.out.substr(0, details.out.find("\n\n") + 1);
+        EXPECT_EQ(details.out.substr(details.out.size() - verdict.size() - 1), "\n" + verdict) << details.out;
     }
     if (!lines.empty()) {
         lines.pop_back();
@@ -448,6 +458,73 @@ std::vector<unsigned char> wrapped(const char* name) {
     std::string why;
     EXPECT_TRUE(wrapExecutable(&file, {}, &why)) << why;
     return file;
+}
+
+// Whether the verdict's first line is among the rows a console of 80x25 shows
+// once the answer is printed and the prompt is back below it.
+bool verdictInView(const std::string& out) {
+    const std::string first = out.substr(0, out.find('\n'));
+    std::vector<std::string> lines;
+    std::istringstream text(out);
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    std::size_t rows = 0;
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+        rows += terminalRows(*line + "\n");
+        if (rows > kConsoleRows - 1) return false;
+        if (*line == first) return true;
+    }
+    return false;
+}
+
+// In a console of 80x25, the verdict stays in view once the answer is
+// printed, with five other installs of the game running, each still named by
+// its path with the command that checks it; and with three games found, each
+// with what to do. An answer that runs longer ends with the verdict again.
+TEST(RunningGamesFound, TheVerdictStaysInViewOf80x25) {
+    TempFolder temp;
+    const std::string folder = temp.make("Steam Library/steamapps/common/Space Game Definitive Edition");
+    const std::string plain = folder + "/game.exe";
+    writeFile(plain, gameExecutable(build("A")));
+    const std::string hidden = temp.make("Hidden Copy") + "/game.exe";
+    writeFile(hidden, wrapped("A"));
+    List others;
+    for (unsigned i = 1; i <= 5; ++i) {
+        const std::string install = "/home/player/Games/Space Game Definitive Edition (copy " + std::to_string(i) + ")/game.exe";
+        others.push_back(process(100 + i, "game.exe", running(build("A"), i % 2 == 0), i % 2 == 0, install));
+    }
+    List three;
+    for (unsigned i = 1; i <= 3; ++i) {
+        three.push_back(process(200 + i, "game.exe", running(build("A"), false), false,
+                                "/home/player/.local/share/Steam/steamapps/common/Space Game Definitive Edition " +
+                                    std::to_string(i) + "/game.exe"));
+    }
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const List* processes;
+        std::string firstLine;
+    };
+    const Case kCases[] = {
+        {"PlainFile", {plain}, &others, "Build A: the plug-in will apply."},
+        {"HiddenFile", {hidden}, &others, "Cannot tell from the file"},
+        {"ThreeGamesFound", {}, &three, "/home/player/"},
+    };
+    for (const Speech speech : {Speech::Windows, Speech::Linux}) {
+        for (const Case& c : kCases) {
+            SCOPED_TRACE(std::string(c.name) + (speech == Speech::Linux ? " on Linux" : " on Windows"));
+            CheckerRun run;
+            run.status = runChecker(c.args, {}, table(*c.processes), &run.out, &run.err, speech,
+                                    "/home/player/Downloads/menupatch-1.6.0/menupatch-check");
+            EXPECT_EQ(run.firstLine().rfind(c.firstLine, 0), 0u) << run.out;
+            EXPECT_TRUE(verdictInView(run.out)) << run.out;
+            for (const FakeProcess& p : *c.processes) {
+                EXPECT_NE(unwrapped(run.out).find(p.runs), std::string::npos) << p.runs << "\n" << run.out;
+                if (c.processes == &others) {
+                    EXPECT_NE(run.out.find(" --pid " + std::to_string(p.pid) + "\n"), std::string::npos) << run.out;
+                }
+            }
+        }
+    }
 }
 
 // A dragged file whose game runs: where the file cannot tell, the running
