@@ -354,7 +354,7 @@ std::string memoryRefusal(int error, bool anotherUsersProcess, bool root,
     // Ended between the list and the read: Linux says so either way.
     if (processHasEnded(error)) return "no process with that id is running";
     if (anotherUsersProcess && !root) {
-        return "another user's process: run menupatch-check as that user, or with sudo";
+        return std::string("another user's process: run menupatch-check as that user, or ") + kWithSudo;
     }
     // Yama's 3 holds root off too; 1 and 2 only other users.
     if (ptraceScope == "3") {
@@ -364,7 +364,7 @@ std::string memoryRefusal(int error, bool anotherUsersProcess, bool root,
     if (!root && (ptraceScope == "1" || ptraceScope == "2")) {
         return "Linux lets only root or the game's parent read its memory "
                "(kernel.yama.ptrace_scope is " +
-               ptraceScope + "): run menupatch-check with sudo";
+               ptraceScope + "): run menupatch-check " + kWithSudo;
     }
     return std::string("its memory cannot be read (") + std::strerror(error) + ")";
 }

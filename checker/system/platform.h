@@ -15,6 +15,10 @@
 // The file players drop into the game's folder, as a loaded module is named.
 constexpr char kPluginFileName[] = "menupatch.dll";
 
+// How a reason a process could not be read ends where root may read it (on
+// Linux): the report then gives the check again under sudo, as a command.
+constexpr char kWithSudo[] = "with sudo";
+
 struct RunningProcess {
     unsigned pid;
     std::string name;

@@ -143,3 +143,8 @@ std::string checkTheRunningGame(const Telling& how) {
 std::string followedBy(const std::string& first, const std::string& next) {
     return first + (!first.empty() && first.back() == '\n' ? "" : " ") + next;
 }
+
+std::string asRoot(const std::string& command) {
+    const std::size_t mark = command.find(kCommandMark);
+    return mark == std::string::npos ? command : command.substr(0, mark + 1) + "sudo " + command.substr(mark + 1);
+}

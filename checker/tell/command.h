@@ -43,3 +43,6 @@ std::string checkTheRunningGame(const Telling& how);
 // Two sentences, the second after the first: on the same line where the first
 // ends in words, on the next where it ends in a command.
 std::string followedBy(const std::string& first, const std::string& next);
+
+// A command line (commandLine) run as root, for Linux: under sudo.
+std::string asRoot(const std::string& command);

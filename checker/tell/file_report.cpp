@@ -528,7 +528,7 @@ std::string fileReport(const std::string& path, const PeImage& image, const File
     const std::string refused =
         running.refused.empty() ? "" : "\n" + field("Running", "a process of this name runs, but could not be read, "
                                                               "so whether it is this game cannot be told.") +
-                                           refusedReport(running.refused);
+                                           refusedReport(running.refused, how, fileCommand(how, path));
     const std::string others = otherProcessLines(running.others, how);
     std::string out;
     if (!check.hidden.empty()) {

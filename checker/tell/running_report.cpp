@@ -4,6 +4,7 @@
 
 #include "checker/tell/command.h"
 #include "checker/find/paths.h"
+#include "checker/system/platform.h"
 #include "plugin/menu_row.h"
 #include "text/row_table.h"
 #include "text/text.h"
@@ -33,7 +34,9 @@ std::string codeInMemoryWords(const ProcessCheck& check) {
 }
 
 // The refusals of one reason as one field: who, then why and what to do.
-std::string refusedLines(const std::vector<RefusedProcess>& refused) {
+// Where Linux says root may read them, the check again under sudo, as a
+// command (`again`, this check's own).
+std::string refusedLines(const std::vector<RefusedProcess>& refused, const Telling& how, const std::string& again) {
     constexpr std::size_t kNamed = 5;
     std::vector<std::string> reasons;
     for (const RefusedProcess& process : refused) {
@@ -51,7 +54,8 @@ std::string refusedLines(const std::vector<RefusedProcess>& refused) {
             }
         }
         if (count > kNamed) who += " and " + std::to_string(count - kNamed) + " more";
-        out += field(out.empty() ? "Not read" : "", who + ": " + why + ".");
+        const bool sudo = how.speech == Speech::Linux && why.find(kWithSudo) != std::string::npos;
+        out += field(out.empty() ? "Not read" : "", who + ": " + why + (sudo ? ":" + asRoot(again) : "."));
     }
     return out;
 }
@@ -210,15 +214,21 @@ std::string runningGamesReport(const RunningGames& found, const Telling& how) {
                            "menupatch.dll is loaded in " + whoRuns(game) +
                                ", which is not laid out as any known build of the game: the plug-in left it alone.");
     }
-    const std::string lookedAt = std::to_string(found.lookedAt) +
-                                 (found.lookedAt == 1 ? " running process was" : " running processes were") +
-                                 " looked at.";
+    // Those that could not be read were listed, not looked at: both counted.
+    const std::string lookedAt =
+        std::to_string(found.lookedAt) + (found.lookedAt == 1 ? " running process was" : " running processes were") +
+        " looked at" + (found.refused.empty() ? "" : "; " + std::to_string(found.refused.size()) + " more could not be read") +
+        ".";
     std::string out;
     if (found.games.empty()) {
         if (!found.refused.empty()) {
-            out = paragraph("No running game found among the processes this user may read: " +
-                            std::to_string(found.refused.size()) + " more could not be read.") +
-                  "\n" + refusedLines(found.refused);
+            const std::string count = std::to_string(found.refused.size());
+            out = paragraph(found.lookedAt == 0
+                                ? "No running game found: none of the " + count +
+                                      " running processes could be read by this user."
+                                : "No running game found among the processes this user may read: " + count +
+                                      " more could not be read.") +
+                  "\n" + refusedLines(found.refused, how, runningCommand(how));
         } else if (found.lookedAt == 0) {
             out = paragraph(how.speech == Speech::Linux
                                 ? "No running game found: no Windows program runs under Wine or Proton."
@@ -255,4 +265,6 @@ std::string runningGamesReport(const RunningGames& found, const Telling& how) {
     return out + "\n" + paragraph(lookedAt);
 }
 
-std::string refusedReport(const std::vector<RefusedProcess>& refused) { return refusedLines(refused); }
+std::string refusedReport(const std::vector<RefusedProcess>& refused, const Telling& how, const std::string& again) {
+    return refusedLines(refused, how, again);
+}

@@ -29,4 +29,4 @@ std::string runningState(const RunningGame& game);
 std::string whoRuns(const RunningGame& game);
 
 // The processes that may not be read, by reason, with the way forward.
-std::string refusedReport(const std::vector<RefusedProcess>& refused);
+std::string refusedReport(const std::vector<RefusedProcess>& refused, const Telling& how, const std::string& again);

@@ -253,8 +253,10 @@ TEST_P(RunningGamesFound, WithNothingNamed) {
                                                     : "No running game found: none of the running processes is the game.");
     } else if (c.found.empty()) {
         // Those that could not be read, by name, with why and what to do.
-        EXPECT_EQ(text.firstLine(), "No running game found among the processes this user may read: " +
-                                        std::to_string(c.notRead) + " more could not be read.")
+        EXPECT_EQ(text.firstLine(), c.lookedAt == 0 ? "No running game found: none of the " + std::to_string(c.notRead) +
+                                                          " running processes could be read by this user."
+                                                    : "No running game found among the processes this user may read: " +
+                                                          std::to_string(c.notRead) + " more could not be read.")
             << text.out;
         for (const JsonValue& process : report["refused"].items) {
             EXPECT_NE(unwrapped(text.out).find(process["process"].text + " (process " + process["pid"].text +
@@ -281,7 +283,8 @@ TEST_P(RunningGamesFound, WithNothingNamed) {
     }
     // How many were looked at, last, where it is out of the way.
     const std::string last = std::to_string(c.lookedAt) +
-                             (c.lookedAt == 1 ? " running process was" : " running processes were") + " looked at.\n";
+                             (c.lookedAt == 1 ? " running process was" : " running processes were") + " looked at" +
+                             (c.notRead == 0 ? "" : "; " + std::to_string(c.notRead) + " more could not be read") + ".\n";
     EXPECT_EQ(text.out.substr(text.out.size() - std::min(text.out.size(), last.size())), last) << text.out;
 }
 
@@ -445,12 +448,34 @@ TEST(RunningGamesFound, ManyRefusalsOfOneReason) {
     list.push_back(refused(9, "q.exe", "its memory cannot be read"));
     const CheckerRun text = check({}, {}, table(list));
     EXPECT_EQ(text.status, 2);
-    EXPECT_EQ(text.firstLine(), "No running game found among the processes this user may read: 8 more could not be read.");
+    EXPECT_EQ(text.firstLine(), "No running game found: none of the 8 running processes could be read by this user.");
     EXPECT_NE(unwrapped(text.out).find("Not read     p1.exe (process 1), p2.exe (process 2), p3.exe (process 3), "
                                        "p4.exe (process 4), p5.exe (process 5) and 2 more: another user's process. "
                                        "q.exe (process 9): its memory cannot be read."),
               std::string::npos)
         << text.out;
+    // On Linux, where root may read them, the check again under sudo, as a
+    // command; a reason sudo does not lift gets none.
+    List linux = list;
+    linux.push_back(refused(10, "r.exe", kPtraceRefusal));
+    CheckerRun onLinux;
+    onLinux.status = runChecker({"--details"}, {}, table(linux), &onLinux.out, &onLinux.err, Speech::Linux, "menupatch-check");
+    EXPECT_NE(unwrapped(onLinux.out).find("(kernel.yama.ptrace_scope is 1): run menupatch-check with sudo:"),
+              std::string::npos)
+        << onLinux.out;
+    EXPECT_NE(onLinux.out.find("with sudo:\n             sudo menupatch-check --details\n"), std::string::npos)
+        << onLinux.out;
+    EXPECT_EQ(onLinux.out.find("sudo menupatch-check"), onLinux.out.rfind("sudo menupatch-check")) << onLinux.out;
+    EXPECT_EQ(text.out.find("sudo"), std::string::npos) << text.out;
+    // A dragged file's: the check of that file again.
+    TempFolder temp;
+    const std::string file = temp.path + "/game.exe";
+    writeFile(file, gameExecutable(build("A")));
+    CheckerRun fileOnLinux;
+    fileOnLinux.status = runChecker({file}, {}, table({refused(10, "game.exe", kPtraceRefusal)}), &fileOnLinux.out,
+                                    &fileOnLinux.err, Speech::Linux, "menupatch-check");
+    EXPECT_NE(fileOnLinux.out.find("\n             sudo menupatch-check " + file + "\n"), std::string::npos)
+        << fileOnLinux.out;
 }
 
 std::vector<unsigned char> wrapped(const char* name) {
