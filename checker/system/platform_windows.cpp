@@ -222,6 +222,10 @@ void holdOwnConsoleWindow() {
 
 VirtualStore systemVirtualStore() {
     VirtualStore store;
+    // Wine redirects no write into a VirtualStore: under it the game reads
+    // its own folder's file, whatever copy a Windows install left there.
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    if (ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr) return store;
     // A 32-bit program sees ProgramFiles as the 32-bit folder; ProgramW6432 is the other one.
     for (const wchar_t* name : {L"ProgramFiles", L"ProgramFiles(x86)", L"ProgramW6432", L"ProgramData", L"SystemRoot"}) {
         const std::string folder = environment(name);

@@ -99,9 +99,10 @@ TEST(CheckerUnderWine, VersionOfBothCheckers) {
 }
 
 // Planted where Windows keeps them: the game under Program Files, its settings
-// file's copy in the player's VirtualStore. Wine does not redirect; the choice
-// is the checker's, from the system's own folders.
-TEST(CheckerUnderWine, VirtualStoreCopyUnlessTheGameHasAManifest) {
+// file's copy in the player's VirtualStore (left by a Windows install, say).
+// Wine redirects nothing there, so the game reads its own folder's file, and
+// the checker under Wine answers as Wine loads: the copy is never named.
+TEST(CheckerUnderWine, AVirtualStoreCopyIsNotWhatWineReads) {
     const std::string programFiles = windowsEnvironment("ProgramFiles");
     const std::string localAppData = windowsEnvironment("LOCALAPPDATA");
     ASSERT_EQ(programFiles.rfind("C:\\", 0), 0u) << programFiles;
@@ -117,29 +118,18 @@ TEST(CheckerUnderWine, VirtualStoreCopyUnlessTheGameHasAManifest) {
     } planted{{prefixFolder(game), prefixFolder(copy)}};
     for (const std::string& f : planted.folders) std::filesystem::create_directories(f);
     writeFile(prefixFolder(game) + "/game.exe", gameExecutable(GameSetup{}));
-    ExecutableOptions manifested;
-    manifested.manifest =
-        "<assembly><trustInfo><security><requestedPrivileges><requestedExecutionLevel level=\"asInvoker\" "
-        "uiAccess=\"false\"/></requestedPrivileges></security></trustInfo></assembly>";
-    writeFile(prefixFolder(game) + "/uac.exe", gameExecutable(GameSetup{}, manifested));
     writeSettingsFile(prefixFolder(game), 2048, {0x01});
     writeSettingsFile(prefixFolder(copy), 2048, {0x02});
 
-    const ProgramRun old = runChecker({"--json", game + "\\game.exe"});
-    const ProgramRun uac = runChecker({"--json", game + "\\uac.exe"});
+    const ProgramRun json = runChecker({"--json", game + "\\game.exe"});
     const ProgramRun text = runChecker({game + "\\game.exe"});
 
-    const JsonValue o = parsed(old);
-    EXPECT_EQ(o["flag_after"].text, "2");
-    EXPECT_EQ(o["settings"]["source"].text, "virtual_store");
-    EXPECT_EQ(o["settings"]["file"].text, copy + "\\korvan.set");
-    const JsonValue u = parsed(uac);
-    EXPECT_EQ(u["flag_after"].text, "1");
-    EXPECT_EQ(u["settings"]["source"].text, "folder_not_virtualised");
-    EXPECT_EQ(u["settings"]["file"].text, game + "\\korvan.set");
-    EXPECT_EQ(u["settings"]["virtual_store_copy"].text, copy + "\\korvan.set");
-    EXPECT_NE(unwrapped(text.out).find("Settings     the game reads " + localAppData + "\\VirtualStore\\"), std::string::npos)
-        << text.out;
+    const JsonValue o = parsed(json);
+    EXPECT_EQ(o["flag_after"].text, "1");
+    EXPECT_EQ(o["settings"]["source"].text, "folder");
+    EXPECT_EQ(o["settings"]["file"].text, game + "\\korvan.set");
+    EXPECT_EQ(o["settings"]["virtual_store_copy"].kind, JsonValue::Kind::Null) << json.out;
+    EXPECT_EQ(text.out.find("VirtualStore"), std::string::npos) << text.out;
 }
 
 TEST(CheckerUnderWine, FileVerdictsAndExitStatus) {
@@ -339,7 +329,8 @@ TEST(CheckerOnRunningGame, ByNameOneOrSeveral) {
                          "process " + low + " runs " + path + "\n    ", 0),
               0u)
         << said;
-    EXPECT_NE(said.find(" --pid " + low + "\nprocess " + high + " runs " + path + "\n    "), std::string::npos) << said;
+    // (oneLine starts the words after a command's line as a paragraph of their own.)
+    EXPECT_NE(said.find(" --pid " + low + "\n\nprocess " + high + " runs " + path + "\n    "), std::string::npos) << said;
     EXPECT_EQ(said.substr(said.size() - std::min(said.size(), 8 + high.size())), " --pid " + high + "\n") << said;
     EXPECT_TRUE(isMessage(two.err)) << two.err;
 }

@@ -179,10 +179,12 @@ TEST(CommandsUnderWine, TwoInstallsRunningToldApartByTheirPaths) {
               std::string::npos)
         << windowsB.out;
     EXPECT_EQ(linuxList.exitCode, 2);
-    EXPECT_NE(oneLine(linuxList.err).find("process " + std::to_string(aOnLinux) + ": " + modded), std::string::npos)
-        << linuxList.err;
-    EXPECT_NE(oneLine(linuxList.err).find("process " + std::to_string(bOnLinux) + ": " + vanilla), std::string::npos)
-        << linuxList.err;
+    // Each by the path the player has, with the command that checks it.
+    for (const auto& [pid, path] : {std::pair<unsigned, std::string>{aOnLinux, modded}, {bOnLinux, vanilla}}) {
+        EXPECT_NE(oneLine(linuxList.err).find("process " + std::to_string(pid) + " runs " + path + "\n"), std::string::npos)
+            << linuxList.err;
+        EXPECT_NE(linuxList.err.find(" --pid " + std::to_string(pid) + "\n"), std::string::npos) << linuxList.err;
+    }
     EXPECT_TRUE(linuxB.says(fact("path", vanilla))) << linuxB.out;
     EXPECT_TRUE(linuxB.says(fact("applied", "no"))) << linuxB.out;
 }
