@@ -59,9 +59,13 @@ std::string posixQuoted(const std::string& word) {
 }
 
 // cmd takes what stands between double quotes as it is, but for %, which it
-// expands everywhere: a % is given outside the quotes, escaped as ^%, and the C
-// runtime joins the pieces into one argument. Backslashes before a quote are
-// doubled, as the C runtime halves them there; Windows names hold no ".
+// expands everywhere. A % is given outside the quotes, between two of them
+// ("%"): text between two % is then a variable's name only if it holds a ",
+// which none does, so a prompt (and cmd /c) leaves it as it stands, as real
+// cmd and Wine's do; the C runtime joins the pieces into one argument. (A ^%
+// outside the quotes would do in real cmd, but Wine's keeps the ^ there.)
+// Backslashes before a quote are doubled, as the C runtime halves them there;
+// Windows names hold no ".
 std::string cmdQuoted(const std::string& word) {
     const bool plain = !word.empty() && word.find_first_of(" \t&|<>^()%!;,=\"'`$") == std::string::npos &&
                        std::all_of(word.begin(), word.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -70,7 +74,7 @@ std::string cmdQuoted(const std::string& word) {
     std::size_t backslashes = 0;
     for (const char c : word) {
         if (c == '%') {
-            quoted += std::string(backslashes, '\\') + "\"^%\"";
+            quoted += std::string(backslashes, '\\') + "\"%\"";
             backslashes = 0;
             continue;
         }

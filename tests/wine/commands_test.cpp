@@ -53,7 +53,8 @@ struct Folders {
     Folders() {
         // Names no other test's game has: a process of the same name would be
         // named in the answer (a game of this name, another file), and may come and go.
-        folder = temp.make("Player's Game $HOME `id` " + uniqueName(temp));
+        // cmd expands %PATH% inside quotes too, and takes a ^ as its escape.
+        folder = temp.make("Player's Game $HOME `id` 100% %PATH% ^ " + uniqueName(temp));
         game = folder + "/game-" + uniqueName(temp) + ".exe";
         writeFile(game, gameExecutable(GameSetup{}));
         GameSetup other;
@@ -101,7 +102,7 @@ TEST(CommandsUnderWine, LinuxCommandsRunAsPrintedByBashFromAnotherFolder) {
                 const ProgramRun pasted = runOnLinux({"/bin/bash", "-c", "cd / && set -x && " + commands[i]});
                 const std::string words = c.intended[i].empty() ? "" : " --details";
                 EXPECT_NE(pasted.err.find("+ " + checker + words + "\n"), std::string::npos) << pasted.err;
-                EXPECT_TRUE(std::regex_search(pasted.out, std::regex("[0-9]+ running process(es were| was) looked at\\.\n$")))
+                EXPECT_TRUE(std::regex_search(pasted.out, std::regex("[0-9]+ running process(es were| was) looked at[^\n]*\\.\n")))
                     << pasted.out;
                 continue;
             }

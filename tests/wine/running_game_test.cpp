@@ -352,10 +352,14 @@ TEST(RunningGameUnderWine, InASandboxOrUnderAnOverlayEachCopyItsOwnAnswer) {
     EXPECT_TRUE(nativeJson.says(fact("path", sandboxCopy))) << nativeJson.out;
     EXPECT_TRUE(gameJson.says(fact("path", overlaysView))) << gameJson.out;
     EXPECT_TRUE(gameJson.says(fact("path_through_its_root", true))) << gameJson.out;
-    EXPECT_NE(unwrapped(nativeText.out).find("process " + std::to_string(sandboxPid) + " (" + name +
-                                             ") runs a file of this name, " + sandboxCopy + ", that is not this one"),
+    // Both named in the text, each with the command that checks it.
+    EXPECT_NE(unwrapped(nativeText.out).find("Other processes of this name run a file that is not this one"),
               std::string::npos)
         << nativeText.out;
+    EXPECT_NE(unwrapped(nativeText.out).find("process " + std::to_string(sandboxPid) + " runs " + sandboxCopy + " "),
+              std::string::npos)
+        << nativeText.out;
+    EXPECT_NE(nativeText.out.find(" --pid " + std::to_string(overlayPid) + "\n"), std::string::npos) << nativeText.out;
     EXPECT_EQ(pids(sandboxJson, "running_games"), std::vector<unsigned>{sandboxPid}) << sandboxJson.out;
     // Under the overlay the game runs the overlay's view of its file: not provably the file dragged.
     EXPECT_EQ(pids(gameJson, "running_games"), std::vector<unsigned>{}) << gameJson.out;

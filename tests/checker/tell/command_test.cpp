@@ -40,11 +40,14 @@ std::vector<std::string> splitByShell(const char* shell, const std::string& comm
     return words;
 }
 
-// cmd's first pass: outside double quotes a caret takes the next character
-// as it stands (^% a percent no variable can start); inside, every character
-// stands but %, which cmd expands there too. Then the C runtime's split (parsing C++ command-line arguments):
-// spaces outside quotes separate; 2n backslashes before a quote are n and the
-// quote opens or closes; 2n+1 are n and a quote that stands; others stand.
+// cmd's first pass, at a prompt or in cmd /c: outside double quotes a caret
+// takes the next character as it stands; inside, every character stands. A %
+// starts a variable's name, inside quotes as well, up to the next %: a name
+// that holds a " is none there is, and the text stands as it is (from the
+// second %, which may start a name again); any other may be one, and expand.
+// Then the C runtime's split (parsing C++ command-line arguments): spaces
+// outside quotes separate; 2n backslashes before a quote are n and the quote
+// opens or closes; 2n+1 are n and a quote that stands; others stand.
 std::vector<std::string> splitByCmd(const std::string& command) {
     std::string line;
     bool quoted = false;
@@ -55,8 +58,12 @@ std::vector<std::string> splitByCmd(const std::string& command) {
             line += command[++i];
             continue;
         }
-        // An unescaped % starts a variable's name, inside quotes as well.
-        if (c == '%') ADD_FAILURE() << "a bare % in " << command;
+        if (c == '%') {
+            const std::size_t next = command.find('%', i + 1);
+            if (next != std::string::npos && command.substr(i + 1, next - i - 1).find('"') == std::string::npos) {
+                ADD_FAILURE() << "a variable's name may expand in " << command;
+            }
+        }
         line += c;
     }
     std::vector<std::string> words;
