@@ -213,7 +213,7 @@ std::string settingsFolder(const std::string& game, const std::string& settings,
         folder = named.parent_path();
     }
     if (folder.empty()) folder = ".";
-    return textOf(fs::absolute(folder, error).lexically_normal());
+    return textOf(systemAbsolute(folder));
 }
 
 // Wine, like Windows, opens a file whatever the case of its name; a Linux folder

@@ -8,6 +8,7 @@
 
 #include "checker/checker.h"
 #include "checker/system/platform.h"
+#include "checker/find/paths.h"
 #include "checker/find/virtual_store.h"
 
 // The checker as the player's shell reaches it: the path it was started by,
@@ -16,7 +17,7 @@ std::string program(const char* argv0) {
     namespace fs = std::filesystem;
     std::error_code error;
     const std::string typed = argv0 != nullptr ? argv0 : "";
-    const fs::path started = typed.find('/') != std::string::npos ? fs::absolute(typed, error).lexically_normal()
+    const fs::path started = typed.find('/') != std::string::npos ? systemAbsolute(typed)
                                                                    : fs::read_symlink("/proc/self/exe", error);
     return programAsTyped(typed, started.string(), fs::current_path(error).string());
 }

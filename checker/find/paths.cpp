@@ -24,6 +24,27 @@ std::string textOf(const std::filesystem::path& path) { return path.native(); }
 
 #endif
 
+std::filesystem::path systemAbsolute(const std::filesystem::path& path) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path absolute = fs::absolute(path, error);
+    if (error) return path;
+#ifndef _WIN32
+    fs::path upToLast;
+    fs::path prefix;
+    for (const fs::path& part : absolute) {
+        prefix /= part;
+        if (part == "..") upToLast = prefix;
+    }
+    if (!upToLast.empty()) {
+        const fs::path resolved = fs::canonical(upToLast, error);
+        const fs::path rest = absolute.lexically_relative(upToLast);
+        if (!error) return rest == "." ? resolved : (resolved / rest).lexically_normal();
+    }
+#endif
+    return absolute.lexically_normal();
+}
+
 std::vector<std::string> spellingsIn(const std::filesystem::path& folder, const std::string& name) {
     std::error_code error;
     if (std::filesystem::exists(folder / pathOf(name), error)) return {name};

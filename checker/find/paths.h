@@ -18,6 +18,13 @@ std::filesystem::path pathOf(const std::string& text);
 // Linux the name's bytes as they are (the JSON writer mends what is not text).
 std::string textOf(const std::filesystem::path& path);
 
+// A path made absolute as the system resolves it. Windows (and Wine's Win32
+// side) takes ".." as text; Linux takes it where the name before it leads, so
+// that "og/../b" after a link og is b beside og's target: there the part up to
+// the last ".." is resolved as the system does (its links followed), the rest
+// kept as named. Where that part cannot be resolved, as text.
+std::filesystem::path systemAbsolute(const std::filesystem::path& path);
+
 // How a folder spells `name`, as Wine finds a file whatever the case of its
 // name: the name itself when it is there; else every entry that is the name
 // but for case, in the order the folder lists them (the first is the one Wine

@@ -104,9 +104,7 @@ std::string commandLine(const Telling& how, const std::vector<std::string>& word
 }
 
 std::string absolutePath(const std::string& path) {
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(pathOf(path), error);
-    const std::string named = error ? path : textOf(absolute.lexically_normal());
+    const std::string named = textOf(systemAbsolute(pathOf(path)));
     // Never taken for an option.
     return named.empty() || named[0] != '-' ? named : "./" + named;
 }

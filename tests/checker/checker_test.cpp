@@ -869,6 +869,35 @@ TEST(CheckerSettings, NameInAnotherCaseAsWineFindsIt) {
                        "Korvan.set): the game under Wine opens whichever the folder lists first; keep one of them.\n");
 }
 
+// A path with .. after a folder that is a link: Linux goes up from where the
+// link leads, as it opens the file, and so does the checker, for the settings
+// beside the game, for --settings, and for the commands it prints.
+TEST(CheckerSettings, DotDotAfterALinkAsTheSystemGoes) {
+    TempFolder temp;
+    const std::string game = temp.make("Games/Space Game's Edition") + "/game.exe";
+    writeFile(game, gameExecutable(GameSetup{}));
+    writeFile(temp.path + "/Games/Space Game's Edition/korvan.set", std::vector<unsigned char>(2048, 0x02));
+    temp.make("Games/Other Game");
+    std::filesystem::create_directory_symlink(temp.path + "/Games/Other Game", temp.make("Desktop") + "/og");
+    const std::string through = temp.path + "/Desktop/og/../Space Game's Edition/game.exe";
+    const std::string fromDesktop = "og/../Space Game's Edition";
+
+    const CheckerRun json = check({"--json", through});
+    const CheckerRun named = check({"--json", "--settings", temp.path + "/Desktop/og/../Space Game's Edition", through});
+    const std::string here = std::filesystem::current_path().string();
+    std::filesystem::current_path(temp.path + "/Desktop");
+    const CheckerRun text = check({fromDesktop + "/game.exe"});
+    std::filesystem::current_path(here);
+
+    EXPECT_EQ(json.status, 0) << json.err;
+    EXPECT_TRUE(json.says(fact("flag_after", 2))) << json.out;
+    EXPECT_TRUE(json.says(fact("file", temp.path + "/Games/Space Game's Edition/korvan.set"))) << json.out;
+    EXPECT_TRUE(named.says(fact("flag_after", 2))) << named.out << named.err;
+    EXPECT_EQ(text.status, 0) << text.err;
+    // The command names the file where it is, so that it runs from anywhere.
+    EXPECT_TRUE(text.says("menupatch-check --details \"" + game + "\"\n")) << text.out;
+}
+
 // --settings names the file in another case than the folder spells it: the
 // game opens it all the same, and so does the checker.
 TEST(CheckerSettings, NamedInAnotherCaseThanTheFolderSpellsIt) {
