@@ -14,22 +14,30 @@ namespace {
 // plug-in that are not the game, or nowhere.
 enum class Kept { Game, PluginElsewhere, Other, No };
 
+// Which listed processes are opened: each, none, or those that run `file`.
+enum class Take { Yes, No, IfItRunsTheFile };
+
 // Opens each listed process that `take` lets by, checks it, and keeps it where `keep` says.
-RunningGames lookAt(const Processes& processes, const std::function<bool(const RunningProcess&)>& take,
-                    const std::function<Kept(const RunningGame&)>& keep) {
+RunningGames lookAt(const Processes& processes, const std::function<Take(const RunningProcess&)>& take,
+                    const std::function<Kept(const RunningGame&)>& keep, const std::string& file = "") {
     RunningGames found;
     std::vector<RunningProcess> all;
     if (!processes.list(&all, &found.problem)) return found;
     std::sort(all.begin(), all.end(), [](const RunningProcess& a, const RunningProcess& b) { return a.pid < b.pid; });
     for (const RunningProcess& process : all) {
-        if (!take(process)) continue;
+        const Take taken = take(process);
+        if (taken == Take::No) continue;
         GameSource source;
         std::string name;
         std::string why;
         if (!processes.open(process.pid, &source, &name, &why)) {
             // Another user's, the system's: passed over, and said. One that
             // ended, or a 64-bit one, is no game to count.
-            if (processes.openRefused()) found.refused.push_back({process.pid, process.name, why});
+            if (processes.openRefused() && taken == Take::Yes) found.refused.push_back({process.pid, process.name, why});
+            continue;
+        }
+        if (taken == Take::IfItRunsTheFile && !processes.runs(file)) {
+            processes.close();
             continue;
         }
         ++found.lookedAt;
@@ -64,7 +72,7 @@ RunningGame checkOpenProcess(const Processes& processes, unsigned pid, const std
 
 RunningGames findRunningGames(const Processes& processes) {
     return lookAt(
-        processes, [](const RunningProcess&) { return true; },
+        processes, [](const RunningProcess&) { return Take::Yes; },
         [](const RunningGame& game) {
             if (game.check.signature || (game.pluginLoaded && game.check.layout == HostCheck::Fit)) return Kept::Game;
             return game.pluginLoaded && game.problem.empty() ? Kept::PluginElsewhere : Kept::No;
@@ -72,9 +80,11 @@ RunningGames findRunningGames(const Processes& processes) {
 }
 
 RunningGames findRunningFile(const Processes& processes, const std::string& executable) {
-    // Only a process named as the file is opened: by its own name, or by the
-    // name of the file a link of it leads to (the list names a process by the
-    // file it maps).
+    // A process named as the file is its game, or another of that name to
+    // name: by the name of the file it maps, or of a link of it, or by the
+    // name its command line gives (an updater renamed the running file and
+    // wrote a new one). Any other is its game only where it runs this very
+    // file from its folder (a hard link of another name beside it).
     std::error_code error;
     const std::string name = textOf(pathOf(executable).filename());
     const std::string target = textOf(std::filesystem::canonical(pathOf(executable), error).filename());
@@ -82,8 +92,11 @@ RunningGames findRunningFile(const Processes& processes, const std::string& exec
         return !process.empty() && (sameFileName(process, name) || (!target.empty() && sameFileName(process, target)));
     };
     RunningGames found = lookAt(
-        processes, [&](const RunningProcess& process) { return named(process.name); },
-        [&](const RunningGame&) { return processes.runs(executable) ? Kept::Game : Kept::Other; });
+        processes,
+        [&](const RunningProcess& process) {
+            return named(process.name) || named(process.commandName) ? Take::Yes : Take::IfItRunsTheFile;
+        },
+        [&](const RunningGame&) { return processes.runs(executable) ? Kept::Game : Kept::Other; }, executable);
     for (RunningGame& game : found.games) game.runsTheFile = true;
     return found;
 }

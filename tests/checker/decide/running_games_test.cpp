@@ -21,6 +21,7 @@
 #include "tests/support/drm_wrapper.h"
 #include "tests/support/json_reader.h"
 #include "tests/support/temp_folder.h"
+#include "text/text.h"
 
 namespace {
 
@@ -657,6 +658,31 @@ TEST(RunningGamesFound, ForADraggedFile) {
          {"20 no"}},
         {"PlainFile_NothingRuns", plain, {}, 0, "Build A: the plug-in will apply.", "", {}},
         // Another install runs, not this file: said, as for a file that cannot tell.
+        // A hard link of another name beside it runs (SpaceGame.exe): that very
+        // file from its folder, so its game; a program of another name that
+        // runs another file is none of its business.
+        {"PlainFile_AHardLinkOfAnotherNameRuns",
+         plain,
+         {process(20, "SpaceGame.exe", running(build("A"), true), true, plain),
+          process(21, "tool.exe", running(build("A"), false), false, hidden)},
+         0,
+         "Build A: the plug-in will apply.",
+         "\n\nIn the running game (process 20): the changes are in place.\n",
+         {"20 yes"}},
+        // An updater renamed the running file (game_old.exe) and wrote a new
+        // one: the game runs the old file, by its command line still game.exe.
+        {"PlainFile_TheRunningFileRenamedByAnUpdater",
+         plain,
+         {[&] {
+             FakeProcess old = process(20, "game_old.exe", running(build("A"), true), true, temp.path + "/plain/game_old.exe");
+             old.commandName = "game.exe";
+             return old;
+         }()},
+         0,
+         "Build A: the plug-in will apply.",
+         "Running      process 20 (game_old.exe) runs a file of this name, " + temp.path + "/plain/game_old.exe, that is "
+         "not this one",
+         {}},
         {"PlainFile_AnotherInstallRuns",
          plain,
          {process(20, "game.exe", running(build("A"), false), false, hidden)},
@@ -738,8 +764,14 @@ TEST(RunningGamesFound, ForADraggedFile) {
                                             [](const FakeProcess& p) { return p.image == nullptr && p.openFails.empty(); });
         EXPECT_EQ(report["running_not_read"].items.size(), static_cast<std::size_t>(refusals));
         // Those of its name that run something else: listed, with the path they run.
-        const auto others = std::count_if(c.processes.begin(), c.processes.end(), [&c](const FakeProcess& p) {
-            return p.image != nullptr && p.openFails.empty() && p.runs != c.file;
+        // (Of its name, by the file it maps or by its command line: a process
+        // of another name is its game only where it runs this very file.)
+        const auto ofItsName = [&c](const FakeProcess& p) {
+            const std::string name = std::filesystem::path(c.file).filename().string();
+            return sameFileName(p.name, name) || sameFileName(p.commandName, name);
+        };
+        const auto others = std::count_if(c.processes.begin(), c.processes.end(), [&](const FakeProcess& p) {
+            return p.image != nullptr && p.openFails.empty() && p.runs != c.file && ofItsName(p);
         });
         ASSERT_EQ(report["running_others"].items.size(), static_cast<std::size_t>(others)) << json.out;
         for (std::size_t i = 0; i < report["running_others"].items.size(); ++i) {
