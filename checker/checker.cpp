@@ -414,7 +414,7 @@ int checkProcess(const Options& options, const Processes& processes, std::string
                 // Each with the command that checks it; no full stop glued to a path.
                 list += "process " + std::to_string(process.pid) +
                         (path.path.empty() ? " (its path cannot be read)"
-                                           : " runs " + namedProcessFile(path.path, path.throughItsRoot)) +
+                                           : " runs " + namedProcessFile(path.path, path.throughItsRoot, path.replaced)) +
                         pidCommand(telling(options), process.pid);
             }
             return cannotTell(options, out, err, options.processName,

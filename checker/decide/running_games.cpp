@@ -12,7 +12,7 @@ namespace {
 
 // Where a process looked at goes: among the games, among the processes with the
 // plug-in that are not the game, or nowhere.
-enum class Kept { Game, PluginElsewhere, Other, No };
+enum class Kept { Game, PluginElsewhere, Other, Changed, No };
 
 // Which listed processes are opened: each, none, or those that run `file`.
 enum class Take { Yes, No, IfItRunsTheFile };
@@ -48,6 +48,10 @@ RunningGames lookAt(const Processes& processes, const std::function<Take(const R
         if (kept == Kept::Game) found.games.push_back(game);
         if (kept == Kept::PluginElsewhere) found.pluginElsewhere.push_back(game);
         if (kept == Kept::Other) found.others.push_back(game);
+        if (kept == Kept::Changed) {
+            found.others.push_back(game);
+            found.others.back().fileChanged = true;
+        }
     }
     return found;
 }
@@ -63,6 +67,7 @@ RunningGame checkOpenProcess(const Processes& processes, unsigned pid, const std
     const ProcessPath path = processes.path ? processes.path() : ProcessPath{};
     game.path = path.path;
     game.pathThroughItsRoot = path.throughItsRoot;
+    game.pathReplaced = path.replaced;
     game.check = checkRunningGame(source);
     if (game.check.failed) {
         game.problem = processes.readProblem() + (game.check.readPlace.empty() ? "" : " (" + game.check.readPlace + ")");
@@ -96,7 +101,13 @@ RunningGames findRunningFile(const Processes& processes, const std::string& exec
         [&](const RunningProcess& process) {
             return named(process.name) || named(process.commandName) ? Take::Yes : Take::IfItRunsTheFile;
         },
-        [&](const RunningGame&) { return processes.runs(executable) ? Kept::Game : Kept::Other; }, executable);
+        [&](const RunningGame&) {
+            if (!processes.runs(executable)) return Kept::Other;
+            // Written since the game started (updated, patched in place): its
+            // memory holds the file as it was, no answer for the file as it is.
+            return processes.fileChangedSince && processes.fileChangedSince(executable) ? Kept::Changed : Kept::Game;
+        },
+        executable);
     for (RunningGame& game : found.games) game.runsTheFile = true;
     return found;
 }

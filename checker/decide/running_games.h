@@ -16,6 +16,8 @@ struct RunningGame {
     std::string name;           // its executable's file name
     std::string path;           // its executable's full path; empty where the system cannot say
     bool pathThroughItsRoot = false;  // the path leads there only through the game's own root
+    bool pathReplaced = false;  // its file deleted or replaced on disk since it started
+    bool fileChanged = false;   // (for a file) it runs that file, but the file was written since it started
     bool pluginLoaded = false;  // a module named menupatch.dll
     ProcessCheck check;
     std::string problem;  // why its memory could not be read to the end; empty when it could

@@ -272,16 +272,34 @@ bool mapsHoldModuleNamed(const std::string& text, const std::string& fileName) {
     return false;
 }
 
-std::string programPathOfMaps(const std::string& text, const std::string& commandLineName) {
+MappedFile programFileOfMaps(const std::string& text, const std::string& commandLineName) {
     const std::vector<MappedFile> files = mappedFiles(text);
     const MappedFile* lowest = nullptr;
     for (const MappedFile& file : files) {
         const std::string name = fileNameOf(file.path);
         if (!file.image || !namedAsExecutable(name)) continue;
-        if (sameFileName(name, commandLineName)) return file.path;
+        if (sameFileName(name, commandLineName)) return file;
         if (lowest == nullptr || file.first < lowest->first) lowest = &file;
     }
-    return lowest != nullptr ? lowest->path : "";
+    return lowest != nullptr ? *lowest : MappedFile{};
+}
+
+std::string programPathOfMaps(const std::string& text, const std::string& commandLineName) {
+    return programFileOfMaps(text, commandLineName).path;
+}
+
+std::uint64_t processStartTicks(const std::string& stat) {
+    // The name may hold spaces and parentheses: the fields follow its last ")".
+    const std::size_t nameEnd = stat.rfind(')');
+    if (nameEnd == std::string::npos) return 0;
+    std::istringstream fields(stat.substr(nameEnd + 1));
+    std::string field;
+    // Fields 3 to 21, then the start time.
+    for (int i = 3; i <= 21; ++i) {
+        if (!(fields >> field)) return 0;
+    }
+    std::uint64_t ticks = 0;
+    return fields >> ticks ? ticks : 0;
 }
 
 std::string programOfMaps(const std::string& text, const std::string& commandLineName) {

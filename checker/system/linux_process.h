@@ -101,6 +101,13 @@ bool runsFromItsFolder(const std::vector<MappedFile>& files, const std::string& 
 
 // The path of that file as the maps show it; empty where no executable is mapped yet.
 std::string programPathOfMaps(const std::string& text, const std::string& commandLineName);
+// The same, with whether it has been deleted or replaced since it was mapped.
+MappedFile programFileOfMaps(const std::string& text, const std::string& commandLineName);
+
+// When a process started, in clock ticks after boot, from its /proc/PID/stat
+// (its 22nd field, after the name in parentheses, which may hold anything); 0
+// where the text is not such a line.
+std::uint64_t processStartTicks(const std::string& stat);
 
 // As VirtualQuery answers: from the page asked about to the first page whose
 // protection or state differs; outside every mapping, not committed.

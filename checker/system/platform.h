@@ -58,9 +58,16 @@ struct ProcessPath {
     // /proc/PID/root/...): the game's world is its own (an overlay, a
     // container's copy), and nothing in the player's is that file.
     bool throughItsRoot = false;
+    // Deleted or replaced on disk since the process mapped it (Linux's maps
+    // say so): the path names what stands there now, or nothing.
+    bool replaced = false;
 };
 // Of the open process.
 ProcessPath openProcessPath();
+// Whether `file` was written after the open process started (by more than a
+// second, the finest the system's start times let us tell apart): then the
+// game's memory holds the file as it was, not as it is.
+bool openProcessFileChangedSince(const std::string& file);
 
 // The running processes as the checker sees them: the system's, or a test's.
 // One is open at a time.
@@ -73,6 +80,7 @@ struct Processes {
     std::function<bool(const std::string&)> runs;
     std::function<void()> close;
     std::function<ProcessPath()> path;
+    std::function<bool(const std::string&)> fileChangedSince;
 };
 
 Processes systemProcesses();

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 
 #include <windows.h>  // page protection constants, as a Windows program is told them
@@ -232,17 +233,43 @@ ProcessPath openProcessPath() {
     // wherever it stands in the player's view: a runtime's container binds the
     // game's library in at the same path, or at another. Only where nothing
     // the player sees is that file does its root lead there.
-    const std::string shown = programPathOfMaps(gMaps, gProgram);
+    const MappedFile program = programFileOfMaps(gMaps, gProgram);
+    const std::string& shown = program.path;
     if (shown.empty()) return {};
+    // Deleted or replaced since: nothing anywhere is that file now, so no path is proven.
+    if (program.deleted) return {shown, false, true};
     const std::string folder = "/proc/" + std::to_string(gPid);
     std::error_code error;
     return playerPathOf(shown, folder + "/root", std::filesystem::read_symlink(folder + "/root", error).string(),
                         readText(folder + "/mountinfo"), readText("/proc/self/mountinfo"));
 }
 
+bool openProcessFileChangedSince(const std::string& file) {
+    struct stat status {};
+    std::string statLine;
+    if (::stat(file.c_str(), &status) != 0 || !readProcFile("/proc/" + std::to_string(gPid) + "/stat", &statLine)) {
+        return false;
+    }
+    const std::uint64_t ticks = processStartTicks(statLine);
+    if (ticks == 0) return false;
+    // Its start in clock ticks since boot: placed on the wall clock through
+    // the boot clock now, to a tick (btime in /proc/stat is only to a second).
+    timespec boot{};
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &boot);
+    clock_gettime(CLOCK_REALTIME, &now);
+    const long perSecond = sysconf(_SC_CLK_TCK);
+    const double startedAt = static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9 -
+                             (static_cast<double>(boot.tv_sec) + boot.tv_nsec / 1e9) +
+                             static_cast<double>(ticks) / static_cast<double>(perSecond > 0 ? perSecond : 100);
+    const double writtenAt = static_cast<double>(status.st_mtim.tv_sec) + status.st_mtim.tv_nsec / 1e9;
+    return writtenAt > startedAt + 1.0;
+}
+
 Processes systemProcesses() {
     return {listProcesses,        openGameProcess, processOpenRefused, processReadProblem,
-            openProcessHasPlugin, openProcessRuns, closeGameProcess,   openProcessPath};
+            openProcessHasPlugin, openProcessRuns, closeGameProcess,   openProcessPath,
+            openProcessFileChangedSince};
 }
 
 std::FILE* openToRead(const std::string& path) { return std::fopen(path.c_str(), "rb"); }

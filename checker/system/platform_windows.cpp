@@ -182,9 +182,27 @@ bool openProcessRuns(const std::string& executable) {
                                        std::filesystem::absolute(pathOf(executable), error).parent_path(), error);
 }
 
+bool openProcessFileChangedSince(const std::string& file) {
+    FILETIME created{};
+    FILETIME ended{};
+    FILETIME kernel{};
+    FILETIME user{};
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetProcessTimes(gProcess, &created, &ended, &kernel, &user) ||
+        !GetFileAttributesExW(wide(file).c_str(), GetFileExInfoStandard, &data)) {
+        return false;
+    }
+    const auto ticks = [](const FILETIME& time) {
+        return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    };
+    constexpr std::uint64_t kSecond = 10000000;  // FILETIME counts 100 ns
+    return ticks(data.ftLastWriteTime) > ticks(created) + kSecond;
+}
+
 Processes systemProcesses() {
     return {listProcesses,        openGameProcess, processOpenRefused, processReadProblem,
-            openProcessHasPlugin, openProcessRuns, closeGameProcess,   openProcessPath};
+            openProcessHasPlugin, openProcessRuns, closeGameProcess,   openProcessPath,
+            openProcessFileChangedSince};
 }
 
 std::FILE* openToRead(const std::string& path) { return _wfopen(wide(path).c_str(), L"rb"); }

@@ -502,20 +502,32 @@ std::string otherProcessLines(const std::vector<RunningGame>& others, const Tell
     if (others.size() > 1) {
         // Several (installs, copies): said once, then a line and a command each.
         std::string list = "Other processes of this name run a file that is not this one, or cannot be proven to be "
-                           "(other installs, copies, a sandbox's or an overlay's view). To check one" + prompt + "\n";
+                           "(other installs, copies, a sandbox's or an overlay's view, this file as it was before it "
+                           "was written). To check one" + prompt + "\n";
         for (const RunningGame& other : others) {
             list += "process " + std::to_string(other.pid) +
-                    (other.path.empty() ? " (its path cannot be read)"
-                                        : " runs " + namedProcessFile(other.path, other.pathThroughItsRoot)) +
+                    (other.fileChanged ? " runs this file as it was when it started (written since)"
+                     : other.path.empty()
+                         ? " (its path cannot be read)"
+                         : " runs " + namedProcessFile(other.path, other.pathThroughItsRoot, other.pathReplaced)) +
                     pidCommand(how, other.pid);
         }
         return "\n" + field("Running", list);
     }
     std::string out;
     for (const RunningGame& other : others) {
+        if (other.fileChanged) {
+            out += field("Running", whoRuns(other) + " runs this file as it was when the game started: the file has "
+                                    "been written since (an update, a patch), so the game's memory is no answer "
+                                    "for it, and this answer is the file's as it is now. To check that game" +
+                                        prompt + pidCommand(how, other.pid));
+            continue;
+        }
         out += field(out.empty() ? "Running" : "",
                      whoRuns(other) + " runs a file of this name" +
-                         (other.path.empty() ? "" : ", " + namedProcessFile(other.path, other.pathThroughItsRoot) + ",") +
+                         (other.path.empty()
+                              ? ""
+                              : ", " + namedProcessFile(other.path, other.pathThroughItsRoot, other.pathReplaced) + ",") +
                          " that is not this one, or cannot be proven to be (another install, a copy, a sandbox's or "
                          "an overlay's view). To check that game" + prompt + pidCommand(how, other.pid));
     }

@@ -96,6 +96,7 @@ Json processFields(const RunningGame& game) {
             {"process", game.name},
             {"path", textOrNull(game.path)},
             {"path_through_its_root", game.pathThroughItsRoot},
+            {"path_replaced", game.pathReplaced},
             {"build", check.signature || check.layout == HostCheck::Fit ? Json(buildName(*check.build)) : Json(nullptr)},
             {"signature", check.signature},
             {"applied", stillStarting(game) ? Json(nullptr) : Json(appliedWord(check.applied))},
@@ -120,6 +121,7 @@ Json runningGameJson(const RunningGame& game) {
                              {"process", game.name},
                              {"path", textOrNull(game.path)},
                              {"path_through_its_root", game.pathThroughItsRoot},
+                             {"path_replaced", game.pathReplaced},
                              {"applied", nullptr},
                              {"plugin_loaded", game.pluginLoaded}};
     fields["problem"] = textOrNull(game.problem);
@@ -139,7 +141,9 @@ Json othersArray(const std::vector<RunningGame>& others) {
         items.push_back({{"pid", other.pid},
                          {"process", other.name},
                          {"path", textOrNull(other.path)},
-                         {"path_through_its_root", other.pathThroughItsRoot}});
+                         {"path_through_its_root", other.pathThroughItsRoot},
+                         {"path_replaced", other.pathReplaced},
+                         {"file_changed", other.fileChanged}});
     }
     return items;
 }
@@ -169,7 +173,10 @@ std::string cannotTellJson(const std::string& target, const std::string& why, co
     if (!processes.empty()) {
         Json list = Json::array();
         for (const auto& [pid, path] : processes) {
-            list.push_back({{"pid", pid}, {"path", textOrNull(path.path)}, {"path_through_its_root", path.throughItsRoot}});
+            list.push_back({{"pid", pid},
+                            {"path", textOrNull(path.path)},
+                            {"path_through_its_root", path.throughItsRoot},
+                            {"path_replaced", path.replaced}});
         }
         fields["processes"] = list;
     }

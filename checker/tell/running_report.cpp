@@ -25,7 +25,7 @@ std::string checkItsFile(const RunningGame& game, const Telling& how) {
 // very file the player named; empty where the system cannot say.
 std::string executableField(const RunningGame& game) {
     return game.path.empty() || game.runsTheFile ? ""
-                                                 : field("Executable", namedProcessFile(game.path, game.pathThroughItsRoot));
+                                                 : field("Executable", namedProcessFile(game.path, game.pathThroughItsRoot, game.pathReplaced));
 }
 
 // What the code measure found in the running game's memory, in words.
@@ -189,7 +189,7 @@ std::string processReport(const RunningGame& game, const Telling& how) {
 // changes are in place (build A, process 264)."
 std::string gameLine(const RunningGame& game) {
     const std::string name =
-        game.path.empty() ? named(game.name) : namedProcessFile(game.path, game.pathThroughItsRoot);
+        game.path.empty() ? named(game.name) : namedProcessFile(game.path, game.pathThroughItsRoot, game.pathReplaced);
     const std::string process = "process " + std::to_string(game.pid);
     if (!game.problem.empty()) return name + ": cannot tell: it could not be read (" + process + "): " + game.problem + ".";
     const std::string build = "build " + std::string(buildName(*game.check.build)) + ", " + process;
@@ -256,7 +256,8 @@ std::string runningGamesReport(const RunningGames& found, const Telling& how) {
         const std::string todo = game.problem.empty() ? whatToDo(game, how) : "";
         if (!todo.empty()) {
             out += "\n" +
-                   paragraph((game.path.empty() ? named(game.name) : namedProcessFile(game.path, game.pathThroughItsRoot)) +
+                   paragraph((game.path.empty() ? named(game.name)
+                                              : namedProcessFile(game.path, game.pathThroughItsRoot, game.pathReplaced)) +
                              ":") +
                    todo;
         }

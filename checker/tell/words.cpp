@@ -107,8 +107,9 @@ std::string named(const std::string& name) {
     return shown;
 }
 
-std::string namedProcessFile(const std::string& path, bool throughItsRoot) {
-    return named(path) + (throughItsRoot ? " (the game's own view, through its root)" : "");
+std::string namedProcessFile(const std::string& path, bool throughItsRoot, bool replaced) {
+    return named(path) + (throughItsRoot ? " (the game's own view, through its root)" : "") +
+           (replaced ? " (deleted or replaced on disk since the game started)" : "");
 }
 
 std::string keptWhole(std::string text) {

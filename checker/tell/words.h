@@ -33,7 +33,8 @@ std::string keptWhole(std::string text);
 // A running game's file (or folder) as a report names it: where only the
 // game's own root leads there (Linux's /proc/PID/root/...), said so, as no
 // file the player sees is that one.
-std::string namedProcessFile(const std::string& path, bool throughItsRoot);
+// One deleted or replaced on disk since the game started is said to be.
+std::string namedProcessFile(const std::string& path, bool throughItsRoot, bool replaced = false);
 
 // A line of text wrapped at word breaks to fit kColumns, and ended.
 std::string paragraph(const std::string& text);

@@ -6,12 +6,14 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -1136,8 +1138,8 @@ TEST(CheckerOnLinuxProcesses, FindsAWineProgramByNameInAnyCaseAndScript) {
     EXPECT_EQ(two.err, "menupatch-check: ИГРА.exe: 2 running processes have that name; check the one you\nmean:\n" +
                            (gameFirst ? gameLine + secondLine : secondLine + gameLine));
     EXPECT_TRUE(isMessage(two.err)) << two.err;
-    const Json gameEntry = {{"pid", game.pid}, {"path", nullptr}, {"path_through_its_root", false}};
-    const Json secondEntry = {{"pid", second.pid}, {"path", install}, {"path_through_its_root", false}};
+    const Json gameEntry = {{"pid", game.pid}, {"path", nullptr}, {"path_through_its_root", false}, {"path_replaced", false}};
+    const Json secondEntry = {{"pid", second.pid}, {"path", install}, {"path_through_its_root", false}, {"path_replaced", false}};
     EXPECT_TRUE(twoJson.says(fact("processes", gameFirst ? Json::array({gameEntry, secondEntry})
                                                           : Json::array({secondEntry, gameEntry}))))
         << twoJson.out;
@@ -1214,6 +1216,26 @@ TEST(CheckerOnLinuxProcesses, FindsTheGameByThePlugInItLoadedAndTheFileItRuns) {
     EXPECT_FALSE(openProcessRuns(link));
     EXPECT_FALSE(openProcessRuns(copy));
     EXPECT_FALSE(openProcessRuns(temp.path + "/none.exe"));
+    EXPECT_FALSE(openProcessPath().replaced);
+    // Written an hour after it started (patched in place, the same file): its
+    // memory holds the file as it was; an hour before, as it is.
+    const auto writtenAt = [&](std::time_t at) {
+        const timespec times[2] = {{at, 0}, {at, 0}};
+        return utimensat(AT_FDCWD, program.c_str(), times, 0) == 0;
+    };
+    ASSERT_TRUE(writtenAt(std::time(nullptr) + 3600));
+    EXPECT_TRUE(openProcessFileChangedSince(program));
+    ASSERT_TRUE(writtenAt(std::time(nullptr) - 3600));
+    EXPECT_FALSE(openProcessFileChangedSince(program));
+    closeGameProcess();
+    // Deleted, and a new file written in its place (an update while it runs):
+    // Linux's maps say so, and the path names what stands there now.
+    std::filesystem::remove(program);
+    std::filesystem::copy_file(library, program);
+    ASSERT_TRUE(openGameProcess(game.pid, &source, &name, &why)) << why;
+    EXPECT_EQ(openProcessPath().path, program);
+    EXPECT_TRUE(openProcessPath().replaced);
+    EXPECT_FALSE(openProcessRuns(program));
     closeGameProcess();
 }
 

@@ -50,7 +50,11 @@ Processes fakeProcesses(const std::shared_ptr<std::vector<FakeProcess>>& list) {
     };
     processes.close = [table] { table->open = nullptr; };
     processes.path = [table] {
-        return table->open != nullptr ? ProcessPath{table->open->runs, table->open->throughItsRoot} : ProcessPath{};
+        return table->open != nullptr ? ProcessPath{table->open->runs, table->open->throughItsRoot, table->open->replaced}
+                                      : ProcessPath{};
+    };
+    processes.fileChangedSince = [table](const std::string& file) {
+        return table->open != nullptr && table->open->fileChanged && table->open->runs == file;
     };
     return processes;
 }

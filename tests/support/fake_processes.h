@@ -21,6 +21,8 @@ struct FakeProcess {
     bool pluginLoaded = false;
     std::string runs;  // the file it runs (as the checker was given it), its path; empty: none the test names
     bool throughItsRoot = false;  // that path leads there only through the process's own root
+    bool replaced = false;        // its file deleted or replaced on disk since it started
+    bool fileChanged = false;     // the file it runs written since it started
     std::string commandName;  // the name its command line gives, where that is another
     HostAddress failsAt = 0;  // a read of its memory that takes this byte in fails; 0: none
 };

@@ -394,8 +394,8 @@ TEST(RunningGamesFound, TwoInstallsToldApartByTheirPaths) {
                                                    modded + "\nmenupatch-check --pid 20\nprocess 21 runs " + vanilla +
                                                    "\nmenupatch-check --pid 21\n")))
         << byNameJson.out;
-    EXPECT_TRUE(byNameJson.says(fact("processes", Json::array({{{"pid", 20}, {"path", modded}, {"path_through_its_root", false}},
-                                                              {{"pid", 21}, {"path", vanilla}, {"path_through_its_root", false}}}))))
+    EXPECT_TRUE(byNameJson.says(fact("processes", Json::array({{{"pid", 20}, {"path", modded}, {"path_through_its_root", false}, {"path_replaced", false}},
+                                                              {{"pid", 21}, {"path", vanilla}, {"path_through_its_root", false}, {"path_replaced", false}}}))))
         << byNameJson.out;
 }
 
@@ -423,8 +423,8 @@ TEST(RunningGamesFound, APathOnlyThroughItsOwnRootIsSaidToBe) {
     EXPECT_TRUE(json.says(fact("path_through_its_root", true))) << json.out;
     EXPECT_TRUE(json.says(fact("path", own))) << json.out;
     EXPECT_TRUE(check({"--json", "--process", "game.exe"}, {}, processes)
-                    .says(fact("processes", Json::array({{{"pid", 20}, {"path", own}, {"path_through_its_root", true}},
-                                                        {{"pid", 21}, {"path", "/games/b/game.exe"}, {"path_through_its_root", false}}}))));
+                    .says(fact("processes", Json::array({{{"pid", 20}, {"path", own}, {"path_through_its_root", true}, {"path_replaced", false}},
+                                                        {{"pid", 21}, {"path", "/games/b/game.exe"}, {"path_through_its_root", false}, {"path_replaced", false}}}))));
 }
 
 // --process finds a game by the name its command line gives too: started
@@ -683,6 +683,46 @@ TEST(RunningGamesFound, ForADraggedFile) {
          "Running      process 20 (game_old.exe) runs a file of this name, " + temp.path + "/plain/game_old.exe, that is "
          "not this one",
          {}},
+        // Written since its game started (patched in place, the same file):
+        // the game's memory is no answer for the file as it is now.
+        {"PlainFile_WrittenSinceItsGameStarted",
+         plain,
+         {[&] {
+             FakeProcess started = process(20, "game.exe", running(build("A"), true), true, plain);
+             started.fileChanged = true;
+             return started;
+         }()},
+         0,
+         "Build A: the plug-in will apply.",
+         "Running      process 20 (game.exe) runs this file as it was when the game started: the file has been "
+         "written since (an update, a patch), so the game's memory is no answer for it, and this answer is the "
+         "file's as it is now. To check that game, from a command prompt: menupatch-check --pid 20\n",
+         {}},
+        {"HiddenFile_WrittenSinceItsGameStarted",
+         hidden,
+         {[&] {
+             FakeProcess started = process(20, "game.exe", running(build("A"), true), true, hidden);
+             started.fileChanged = true;
+             return started;
+         }()},
+         2,
+         "Cannot tell from the file",
+         "runs this file as it was when the game started",
+         {}},
+        // Its game's file deleted or replaced on disk since it started: said, by
+        // the path that named it.
+        {"PlainFile_ItsGamesFileReplacedSince",
+         plain,
+         {[&] {
+             FakeProcess replaced = process(20, "game.exe", running(build("A"), true), true, temp.path + "/old/game.exe");
+             replaced.replaced = true;
+             return replaced;
+         }()},
+         0,
+         "Build A: the plug-in will apply.",
+         "Running      process 20 (game.exe) runs a file of this name, " + temp.path +
+             "/old/game.exe (deleted or replaced on disk since the game started), that is not this one",
+         {}},
         {"PlainFile_AnotherInstallRuns",
          plain,
          {process(20, "game.exe", running(build("A"), false), false, hidden)},
@@ -771,11 +811,14 @@ TEST(RunningGamesFound, ForADraggedFile) {
             return sameFileName(p.name, name) || sameFileName(p.commandName, name);
         };
         const auto others = std::count_if(c.processes.begin(), c.processes.end(), [&](const FakeProcess& p) {
-            return p.image != nullptr && p.openFails.empty() && p.runs != c.file && ofItsName(p);
+            return p.image != nullptr && p.openFails.empty() && (p.runs != c.file || p.fileChanged) && ofItsName(p);
         });
         ASSERT_EQ(report["running_others"].items.size(), static_cast<std::size_t>(others)) << json.out;
         for (std::size_t i = 0; i < report["running_others"].items.size(); ++i) {
-            EXPECT_EQ(report["running_others"].items[i]["path"].text, c.processes[i].runs) << json.out;
+            const JsonValue& other = report["running_others"].items[i];
+            EXPECT_EQ(other["path"].text, c.processes[i].runs) << json.out;
+            EXPECT_EQ(other["file_changed"].text, c.processes[i].fileChanged ? "true" : "false") << json.out;
+            EXPECT_EQ(other["path_replaced"].text, c.processes[i].replaced ? "true" : "false") << json.out;
         }
         ASSERT_EQ(report["running_games"].items.size(), c.runningGames.size()) << json.out;
         for (std::size_t i = 0; i < c.runningGames.size(); ++i) {

@@ -498,4 +498,18 @@ TEST_P(WindowsProgram, FromTheCommandLine) {
 INSTANTIATE_TEST_SUITE_P(Processes, WindowsProgram, testing::ValuesIn(kProgramCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// When a process started, from its stat line: the name in parentheses may
+// hold spaces and parentheses of its own.
+TEST(ProcessStart, TicksAfterBootFromItsStatLine) {
+    const std::string fields = " S 1 20 20 0 -1 4194560 100 0 0 0 1 2 0 0 20 0 1 0 123456 1000 10";
+    const std::pair<std::string, std::uint64_t> kCases[] = {
+        {"20 (game.exe)" + fields, 123456},
+        {"20 (wine (a) b)" + fields, 123456},
+        {"20 (x) S 1 2", 0},
+        {"no name here", 0},
+        {"", 0},
+    };
+    for (const auto& [line, ticks] : kCases) EXPECT_EQ(processStartTicks(line), ticks) << line;
+}
+
 }  // namespace
