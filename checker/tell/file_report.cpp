@@ -426,8 +426,11 @@ std::string toldReport(const std::string& path, const PeImage& image, const File
         });
     };
     const std::string beside = "beside " + fileNameOf(path);
+    // Nothing to do only where every game that runs this file has the changes
+    // in place: never beside one that has not.
+    const bool allInPlace = applied(Applied::Yes) && !applied(Applied::No) && !applied(Applied::Partly);
     std::string todo;
-    if (applied(Applied::Yes)) {
+    if (allInPlace) {
         todo = "Nothing: the game runs from this file with the plug-in's changes in place. ";
     } else if (check.pluginBeside && applied(Applied::No)) {
         // There, but the game that runs was started before it was put there.

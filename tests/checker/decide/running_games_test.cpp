@@ -767,6 +767,11 @@ TEST(RunningGamesFound, ForADraggedFile) {
               std::string::npos)
         << inPlace.out;
     EXPECT_FALSE(inPlace.says("Put menupatch.dll")) << inPlace.out;
+    // Two games run this file, one without the changes: never "Nothing" beside "not in place".
+    const CheckerRun both = check({plain}, {}, table({process(20, "game.exe", running(build("A"), true), true, plain),
+                                                      process(21, "game.exe", running(build("A"), false), false, plain)}));
+    EXPECT_FALSE(both.says("Nothing")) << both.out;
+    EXPECT_TRUE(both.says("the changes are not in place")) << both.out;
     // menupatch.dll there already (in any case, as Windows and Wine find it):
     // never told to put it there; where the game runs without it, to start it again.
     const std::string ready = temp.make("ready") + "/game.exe";
