@@ -250,19 +250,40 @@ ProcessPath playerPathOf(const std::string& shownPath, const std::string& proces
 }
 
 bool runsFromItsFolder(const std::vector<MappedFile>& files, const std::string& processRoot, const std::string& root,
-                       const std::string& file) {
+                       const std::string& file, const std::string& startedAs) {
     std::error_code error;
     const fs::path dragged = fs::absolute(pathOf(file), error);
     if (error) return false;
-    // A link of another name leads to the file the loader opened, in its folder.
-    const fs::path folder = linkTarget(dragged).parent_path();
+    const fs::path started = startedAs.empty() ? fs::path() : pathOf(processRoot + startedAs);
     for (const MappedFile& mapped : files) {
         // One replaced since it was mapped is not the file there now.
         if (!mapped.image || mapped.deleted || !namedAsExecutable(fileNameOf(mapped.path))) continue;
         const fs::path seen = pathOf(processRoot + pathFromItsRoot(mapped.path, root));
-        if (fs::equivalent(seen, dragged, error) && fs::equivalent(seen.parent_path(), folder, error)) return true;
+        if (!fs::equivalent(seen, dragged, error)) continue;
+        // Started by a path that leads to it: that path's folder is Wine's,
+        // and only the file dragged from there (by whatever name) is its.
+        if (!started.empty() && fs::equivalent(started, seen, error)) {
+            return fs::equivalent(dragged.parent_path(), started.parent_path(), error);
+        }
+        // Else a link of another name leads to the file the loader opened, in its folder.
+        return fs::equivalent(seen.parent_path(), linkTarget(dragged).parent_path(), error);
     }
     return false;
+}
+
+std::string startedAsPath(const std::string& cmdline, const std::string& executableName, const std::string& cwd) {
+    std::string program = programArgument(cmdline, executableName);
+    if (program.size() > 2 && (program[0] == 'Z' || program[0] == 'z') && program[1] == ':' && program[2] == '\\') {
+        program = program.substr(2);
+        std::replace(program.begin(), program.end(), '\\', '/');
+    } else if (program.find('\\') != std::string::npos || (program.size() > 1 && program[1] == ':')) {
+        return "";
+    }
+    if (program.empty()) return "";
+    // A bare name too: Wine looks for it in its working folder first.
+    const fs::path path = program[0] == '/' ? fs::path(program) : fs::path(cwd) / program;
+    // Wine takes .. and . in its Windows path as text.
+    return path.is_absolute() ? path.lexically_normal().string() : "";
 }
 
 bool mapsHoldModuleNamed(const std::string& text, const std::string& fileName) {
@@ -333,7 +354,7 @@ HostRegion mappedRegion(const std::vector<Mapping>& mappings, HostAddress addres
 
 bool isWineLoader(const std::string& fileName) { return fileName.rfind("wine", 0) == 0; }
 
-std::string windowsProgramOf(const std::string& cmdline, const std::string& executableName) {
+std::string programArgument(const std::string& cmdline, const std::string& executableName) {
     std::vector<std::string> arguments;
     for (std::size_t at = 0; at < cmdline.size();) {
         const std::size_t end = std::min(cmdline.find('\0', at), cmdline.size());
@@ -344,11 +365,15 @@ std::string windowsProgramOf(const std::string& cmdline, const std::string& exec
     if (!isWineLoader(executableName)) {
         for (std::size_t i = 1; i + 1 < arguments.size(); ++i) {
             if (arguments[i].find('/') != std::string::npos && isWineLoader(fileNameOf(arguments[i]))) {
-                return fileNameOf(arguments[i + 1]);
+                return arguments[i + 1];
             }
         }
     }
-    return fileNameOf(arguments[0]);
+    return arguments[0];
+}
+
+std::string windowsProgramOf(const std::string& cmdline, const std::string& executableName) {
+    return fileNameOf(programArgument(cmdline, executableName));
 }
 
 bool readWhereReadable(HostAddress address, unsigned char* out, std::uint32_t size,

@@ -96,8 +96,19 @@ std::string programOfMaps(const std::string& text, const std::string& commandLin
 // /proc/PID/root, its target `root`), is that file, in the folder the file
 // stands in once links are followed. Nothing the maps say is looked up in our
 // own view: a sandbox or an overlay may show another file at the same path.
+// Where it was started from (`startedAs`, startedAsPath), where that path
+// leads to the file it maps: Wine looks for its DLLs in that path's folder, a
+// link's own folder (a link on the desktop), not the folder of its target.
+// Only the file dragged from that very folder is its.
 bool runsFromItsFolder(const std::vector<MappedFile>& files, const std::string& processRoot, const std::string& root,
-                       const std::string& file);
+                       const std::string& file, const std::string& startedAs = "");
+
+// The path a Wine process was started by, in its own view: Wine takes its
+// program's argument (as windowsProgramOf finds it) as a Unix path, relative
+// to its working folder (`cwd`, in its own view) where it is not absolute, or
+// as a Z: path. Empty where the command line names it otherwise (another
+// drive's path, which only the prefix maps).
+std::string startedAsPath(const std::string& cmdline, const std::string& executableName, const std::string& cwd);
 
 // The path of that file as the maps show it; empty where no executable is mapped yet.
 std::string programPathOfMaps(const std::string& text, const std::string& commandLineName);
@@ -131,6 +142,8 @@ bool isWineLoader(const std::string& fileName);
 // first argument; under a user-mode emulator (QEMU, FEX, Box86) the command
 // line stays the emulator's, and the program is the argument after Wine's loader.
 std::string windowsProgramOf(const std::string& cmdline, const std::string& executableName);
+// That argument whole.
+std::string programArgument(const std::string& cmdline, const std::string& executableName);
 
 // Why Linux refused to let us read a process's memory, from the error of the
 // read that failed (errno) and what else decides it; or that the process has

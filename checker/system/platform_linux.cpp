@@ -34,6 +34,7 @@ int gMemory = -1;
 unsigned gPid = 0;
 std::string gMaps;  // the open process's /proc/PID/maps, as read when it was opened
 std::string gProgram;  // the open process's program, as its command line names it
+std::string gStartedAs;  // the path it was started by, in its own view; empty where unknown
 std::vector<Mapping> gMappings;
 std::string gReadProblem;
 bool gOpenRefused = false;
@@ -165,6 +166,11 @@ bool openGameProcess(unsigned pid, GameSource* source, std::string* name, std::s
         return false;
     }
     gProgram = programOfCommandLine(pid, executable);
+    // Its working folder as Linux shows it to us, in its own view.
+    std::error_code error;
+    const std::string root = std::filesystem::read_symlink(folder + "/root", error).string();
+    const std::string cwd = std::filesystem::read_symlink(folder + "/cwd", error).string();
+    gStartedAs = error ? "" : startedAsPath(readText(folder + "/cmdline"), executable, pathFromItsRoot(cwd, root));
     *name = programOfMaps(gMaps, gProgram);
     *source = {processRegion, readProcess};
     return true;
@@ -176,6 +182,7 @@ void closeGameProcess() {
     gPid = 0;
     gMaps.clear();
     gProgram.clear();
+    gStartedAs.clear();
     gMappings.clear();
 }
 
@@ -225,7 +232,7 @@ bool openProcessRuns(const std::string& executable) {
     const std::string processRoot = "/proc/" + std::to_string(gPid) + "/root";
     std::error_code error;
     const std::string root = std::filesystem::read_symlink(processRoot, error).string();
-    return runsFromItsFolder(mappedFiles(gMaps), processRoot, root, executable);
+    return runsFromItsFolder(mappedFiles(gMaps), processRoot, root, executable, gStartedAs);
 }
 
 ProcessPath openProcessPath() {
@@ -234,14 +241,21 @@ ProcessPath openProcessPath() {
     // game's library in at the same path, or at another. Only where nothing
     // the player sees is that file does its root lead there.
     const MappedFile program = programFileOfMaps(gMaps, gProgram);
-    const std::string& shown = program.path;
-    if (shown.empty()) return {};
+    if (program.path.empty()) return {};
     // Deleted or replaced since: nothing anywhere is that file now, so no path is proven.
-    if (program.deleted) return {shown, false, true};
+    if (program.deleted) return {program.path, false, true};
     const std::string folder = "/proc/" + std::to_string(gPid);
     std::error_code error;
-    return playerPathOf(shown, folder + "/root", std::filesystem::read_symlink(folder + "/root", error).string(),
-                        readText(folder + "/mountinfo"), readText("/proc/self/mountinfo"));
+    const std::string root = std::filesystem::read_symlink(folder + "/root", error).string();
+    // Started through a link of another name (on the desktop): that path is
+    // the program's to Wine, whose folder it looks in for DLLs.
+    std::string shown = program.path;
+    const std::string inItsRoot = folder + "/root";
+    if (!gStartedAs.empty() &&
+        std::filesystem::equivalent(inItsRoot + gStartedAs, inItsRoot + pathFromItsRoot(program.path, root), error)) {
+        shown = (root == "/" ? "" : root) + gStartedAs;
+    }
+    return playerPathOf(shown, inItsRoot, root, readText(folder + "/mountinfo"), readText("/proc/self/mountinfo"));
 }
 
 bool openProcessFileChangedSince(const std::string& file) {

@@ -1239,6 +1239,38 @@ TEST(CheckerOnLinuxProcesses, FindsTheGameByThePlugInItLoadedAndTheFileItRuns) {
     closeGameProcess();
 }
 
+// Started through a link of another name on the desktop (cd ~/Desktop; wine
+// ./mygame.exe): Wine looks for its DLLs in the desktop, so the link is the
+// file it runs from its folder, and the file the link leads to is not; it is
+// named by the link, whose folder wants menupatch.dll.
+TEST(CheckerOnLinuxProcesses, StartedThroughALinkOnTheDesktop) {
+    TempFolder temp;
+    // (LD_PRELOAD, by which the stand-in maps it, takes no space in a path.)
+    const std::string program = temp.make("SpaceGame") + "/game.exe";
+    std::filesystem::copy_file("/lib/x86_64-linux-gnu/libutil.so.1", program);
+    const std::string link = temp.make("Desktop") + "/mygame.exe";
+    std::filesystem::create_symlink(program, link);
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(temp.path + "/Desktop");
+    WineStandIn game(temp, "./mygame.exe", "wine-desktop-stand-in", program);
+    std::filesystem::current_path(here);
+    ASSERT_NE(game.pid, 0);
+    for (int i = 0; i < 200 && !mapsHoldModuleNamed(readFileText("/proc/" + std::to_string(game.pid) + "/maps"),
+                                                   "game.exe"); ++i) {
+        usleep(5000);
+    }
+    GameSource source;
+    std::string name;
+    std::string why;
+    ASSERT_TRUE(openGameProcess(game.pid, &source, &name, &why)) << why;
+    EXPECT_EQ(openProcessPath().path, link);
+    EXPECT_TRUE(openProcessRuns(link));
+    EXPECT_FALSE(openProcessRuns(program));
+    closeGameProcess();
+    const CheckerRun byName = checkLinux({"--json", "--process", "mygame.exe"});
+    EXPECT_TRUE(byName.says(fact("path", link))) << byName.out << byName.err;
+}
+
 // A Wine stand-in in a world of its own, as players run games: in a sandbox
 // (bubblewrap, the home bound elsewhere, as Flatpak's --persist=. does) or
 // under an overlay a mod manager mounts in the game's own namespace. Started

@@ -409,6 +409,7 @@ TEST(ProcessRunsTheFile, FromItsFolderAsItsOwnViewShowsIt) {
         std::string root;         // its target
         std::string dragged;
         bool runs;
+        std::string startedAs = "";  // the path it was started by; "": unknown
     };
     const Case kCases[] = {
         {"NativeGame", native, "", "/", native, true},
@@ -422,11 +423,19 @@ TEST(ProcessRunsTheFile, FromItsFolderAsItsOwnViewShowsIt) {
         {"ReplacedSinceItWasMapped", replaced + " (deleted)", "", "/", replaced, false},
         {"AnotherFile", native, "", "/", vanilla, false},
         {"NoSuchFile", native, "", "/", t + "/none/game.exe", false},
+        // Started through the desktop's link: Wine looks in the desktop for its
+        // DLLs, so the link is its file, and the file it leads to is not.
+        {"StartedThroughALink_TheLink", vanilla, "", "/", desktop, true, desktop},
+        {"StartedThroughALink_WhereItLeads", vanilla, "", "/", vanilla, false, desktop},
+        {"StartedFromItsFolder_ALinkElsewhere", vanilla, "", "/", desktop, false, vanilla},
+        {"StartedFromItsFolder", vanilla, "", "/", vanilla, true, vanilla},
+        // A path that leads elsewhere says nothing of where it runs from.
+        {"StartedAsAnotherFile", vanilla, "", "/", vanilla, true, native},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         const std::string maps = "00400000-00401000 r--p 00000000 fe:00 7 " + c.mapped + "\n";
-        EXPECT_EQ(runsFromItsFolder(mappedFiles(maps), c.processRoot, c.root, c.dragged), c.runs);
+        EXPECT_EQ(runsFromItsFolder(mappedFiles(maps), c.processRoot, c.root, c.dragged, c.startedAs), c.runs);
     }
 }
 
@@ -464,22 +473,31 @@ struct ProgramCase {
     std::vector<std::string> arguments;  // each ended by NUL, as the kernel writes them
     const char* executable;
     const char* program;
+    const char* startedAs;  // the path it was started by, its working folder /home/p/Desktop; "": unknown
 };
 
 // Native Wine and Proton rewrite the command line to the program's Windows
 // path; under an emulator the emulator's own stays, the program after Wine's loader.
 const ProgramCase kProgramCases[] = {
-    {"Wine", {"C:\\Games\\Korvan\\Game.exe", "-windowed"}, "wine", "Game.exe"},
-    {"Proton", {"Z:\\home\\deck\\Game.exe"}, "wine64-preloader", "Game.exe"},
-    {"ForwardSlashes", {"C:/Games/Game.exe"}, "wine-preloader", "Game.exe"},
-    {"Qemu", {"/usr/bin/qemu-i386", "/usr/lib/wine/wine", "C:\\Games\\Game.exe", "-x"}, "qemu-i386", "Game.exe"},
+    {"Wine", {"C:\\Games\\Korvan\\Game.exe", "-windowed"}, "wine", "Game.exe", ""},
+    {"Proton", {"Z:\\home\\deck\\Game.exe"}, "wine64-preloader", "Game.exe", "/home/deck/Game.exe"},
+    {"ForwardSlashes", {"C:/Games/Game.exe"}, "wine-preloader", "Game.exe", ""},
+    {"Qemu", {"/usr/bin/qemu-i386", "/usr/lib/wine/wine", "C:\\Games\\Game.exe", "-x"}, "qemu-i386", "Game.exe", ""},
     {"EmulatorWithOptions", {"FEXInterpreter", "-v", "/opt/wine/bin/wine64", "C:\\G\\Game.exe"}, "FEXInterpreter",
-     "Game.exe"},
+     "Game.exe", ""},
     // An argument of the game's that names a file called wine...
-    {"GameArgumentNamedWine", {"C:\\Game.exe", "/tmp/wine.log", "x"}, "wine", "Game.exe"},
+    {"GameArgumentNamedWine", {"C:\\Game.exe", "/tmp/wine.log", "x"}, "wine", "Game.exe", ""},
     // ...and an emulator whose command line names no Wine loader: its first argument.
-    {"EmulatorWithoutWine", {"/usr/bin/qemu-i386", "/bin/true"}, "qemu-i386", "qemu-i386"},
-    {"Empty", {}, "wine", ""},
+    {"EmulatorWithoutWine", {"/usr/bin/qemu-i386", "/bin/true"}, "qemu-i386", "qemu-i386", "/usr/bin/qemu-i386"},
+    {"Empty", {}, "wine", "", ""},
+    // Started by a Unix path (wine ./mygame.exe): relative to its working
+    // folder, .. and . taken as text as Wine takes them; a bare name there too.
+    {"LinkOnTheDesktop", {"./mygame.exe", "-x"}, "wine", "mygame.exe", "/home/p/Desktop/mygame.exe"},
+    {"BareName", {"game.exe"}, "wine64-preloader", "game.exe", "/home/p/Desktop/game.exe"},
+    {"UpAndOver", {"../Games/./a/game.exe"}, "wine", "game.exe", "/home/p/Games/a/game.exe"},
+    {"UnixAbsolute", {"/games/a/game.exe"}, "wine", "game.exe", "/games/a/game.exe"},
+    {"QemuRelative", {"/usr/bin/qemu-i386", "/usr/lib/wine/wine", "./g.exe"}, "qemu-i386", "g.exe",
+     "/home/p/Desktop/g.exe"},
 };
 
 std::string commandLine(const std::vector<std::string>& arguments) {
@@ -493,6 +511,7 @@ class WindowsProgram : public testing::TestWithParam<ProgramCase> {};
 TEST_P(WindowsProgram, FromTheCommandLine) {
     const ProgramCase& c = GetParam();
     EXPECT_EQ(windowsProgramOf(commandLine(c.arguments), c.executable), c.program);
+    EXPECT_EQ(startedAsPath(commandLine(c.arguments), c.executable, "/home/p/Desktop"), c.startedAs);
 }
 
 INSTANTIATE_TEST_SUITE_P(Processes, WindowsProgram, testing::ValuesIn(kProgramCases),
