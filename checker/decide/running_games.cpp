@@ -15,7 +15,18 @@ namespace {
 enum class Kept { Game, PluginElsewhere, Other, Changed, No };
 
 // Which listed processes are opened: each, none, or those that run `file`.
+// (IfItRunsTheFile: of another name, it is looked at where it runs that very
+// file, from its folder or, as another of its installs or through a link of
+// another name, from another.)
 enum class Take { Yes, No, IfItRunsTheFile };
+
+// Whether the open process runs `file`, from whatever folder: its path, as
+// the system names it, is that file (not one replaced since).
+bool sameFile(const Processes& processes, const std::string& file) {
+    const ProcessPath path = processes.path ? processes.path() : ProcessPath{};
+    std::error_code error;
+    return !path.path.empty() && !path.replaced && std::filesystem::equivalent(pathOf(path.path), pathOf(file), error);
+}
 
 // Opens each listed process that `take` lets by, checks it, and keeps it where `keep` says.
 RunningGames lookAt(const Processes& processes, const std::function<Take(const RunningProcess&)>& take,
@@ -36,7 +47,7 @@ RunningGames lookAt(const Processes& processes, const std::function<Take(const R
             if (processes.openRefused() && taken == Take::Yes) found.refused.push_back({process.pid, process.name, why});
             continue;
         }
-        if (taken == Take::IfItRunsTheFile && !processes.runs(file)) {
+        if (taken == Take::IfItRunsTheFile && !processes.runs(file) && !sameFile(processes, file)) {
             processes.close();
             continue;
         }
@@ -88,8 +99,10 @@ RunningGames findRunningFile(const Processes& processes, const std::string& exec
     // A process named as the file is its game, or another of that name to
     // name: by the name of the file it maps, or of a link of it, or by the
     // name its command line gives (an updater renamed the running file and
-    // wrote a new one). Any other is its game only where it runs this very
-    // file from its folder (a hard link of another name beside it).
+    // wrote a new one). Any other is its game where it runs this very file
+    // from its folder (a hard link of another name beside it), and is named
+    // where it runs it from another (a link of another name on the desktop,
+    // a hard-linked install).
     std::error_code error;
     const std::string name = textOf(pathOf(executable).filename());
     const std::string target = textOf(std::filesystem::canonical(pathOf(executable), error).filename());

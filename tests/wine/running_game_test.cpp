@@ -270,11 +270,21 @@ TEST(RunningGameUnderWine, EachInstallDraggedGetsItsOwnAnswer) {
     linuxPid = linuxPidOf(linked);
     const ProgramRun linkLinux = runLinuxChecker({"--json", link});
     const ProgramRun linkWindows = runChecker({"--json", windowsPath(link)});
+    const ProgramRun targetLinux = runLinuxChecker({"--json", vanilla});
+    const ProgramRun targetWindows = runChecker({"--json", windowsPath(vanilla)});
     const ProgramRun byLinkName = runLinuxChecker({"--json", "--process", linkName});
     stopStayingHost(linked);
 
     EXPECT_EQ(pids(linkLinux, "running_games"), std::vector<unsigned>{linuxPid}) << linkLinux.out;
     EXPECT_EQ(pids(linkWindows, "running_games"), std::vector<unsigned>{linked.pid}) << linkWindows.out;
+    // Wine looks for its DLLs in the link's folder: the file the link leads
+    // to is not the file that game runs from its folder, and the game is named
+    // by the link.
+    EXPECT_EQ(pids(targetLinux, "running_games"), std::vector<unsigned>{}) << targetLinux.out;
+    EXPECT_EQ(pids(targetLinux, "running_others"), std::vector<unsigned>{linuxPid}) << targetLinux.out;
+    EXPECT_TRUE(linkLinux.says(fact("path", link))) << linkLinux.out;
+    EXPECT_EQ(pids(targetWindows, "running_games"), std::vector<unsigned>{}) << targetWindows.out;
+    EXPECT_EQ(pids(targetWindows, "running_others"), std::vector<unsigned>{linked.pid}) << targetWindows.out;
     EXPECT_TRUE(byLinkName.says(fact("pid", linuxPid))) << byLinkName.out << byLinkName.err;
     EXPECT_TRUE(byLinkName.says(fact("applied", "no"))) << byLinkName.out;
 }

@@ -565,6 +565,8 @@ TEST(RunningGamesFound, ForADraggedFile) {
     writeFile(hiddenC, wrapped("C"));
     const std::string link = temp.make("Desktop") + "/mygame.exe";
     std::filesystem::create_symlink(hidden, link);
+    const std::string elsewhere = temp.make("install2") + "/SpaceGame.exe";
+    std::filesystem::create_hard_link(plain, elsewhere);
     FakeProcess linked = process(20, "game.exe", running(build("A"), true), true, link);
     linked.commandName = "mygame.exe";
     FakeProcess ended = process(20, "game.exe", running(build("A"), true), true, hidden);
@@ -669,6 +671,15 @@ TEST(RunningGamesFound, ForADraggedFile) {
          "Build A: the plug-in will apply.",
          "\n\nIn the running game (process 20): the changes are in place.\n",
          {"20 yes"}},
+        // The same file under another name in another folder (a hard-linked
+        // install, a link on the desktop it was started through): named.
+        {"PlainFile_ItRunsUnderAnotherNameElsewhere",
+         plain,
+         {process(20, "SpaceGame.exe", running(build("A"), false), false, elsewhere)},
+         0,
+         "Build A: the plug-in will apply.",
+         "Running      process 20 (SpaceGame.exe) runs a file of this name, " + elsewhere + ", that is not this one",
+         {}},
         // An updater renamed the running file (game_old.exe) and wrote a new
         // one: the game runs the old file, by its command line still game.exe.
         {"PlainFile_TheRunningFileRenamedByAnUpdater",
@@ -816,7 +827,9 @@ TEST(RunningGamesFound, ForADraggedFile) {
             return sameFileName(p.name, name) || sameFileName(p.commandName, name);
         };
         const auto others = std::count_if(c.processes.begin(), c.processes.end(), [&](const FakeProcess& p) {
-            return p.image != nullptr && p.openFails.empty() && (p.runs != c.file || p.fileChanged) && ofItsName(p);
+            std::error_code error;
+            return p.image != nullptr && p.openFails.empty() && (p.runs != c.file || p.fileChanged) &&
+                   (ofItsName(p) || std::filesystem::equivalent(p.runs, c.file, error));
         });
         ASSERT_EQ(report["running_others"].items.size(), static_cast<std::size_t>(others)) << json.out;
         for (std::size_t i = 0; i < report["running_others"].items.size(); ++i) {
