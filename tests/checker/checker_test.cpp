@@ -1092,6 +1092,15 @@ struct WineStandIn {
         for (int i = 0; i < 200 && commandLine().rfind(windowsProgram, 0) != 0; ++i) usleep(5000);
     }
     std::string commandLine() const { return readFileText("/proc/" + std::to_string(pid) + "/cmdline"); }
+    // Waits until it maps a module of this name, as Wine maps the program:
+    // the loader maps the preloaded files soon after the command line is set.
+    bool maps(const std::string& fileName) const {
+        for (int i = 0; i < 200; ++i) {
+            if (mapsHoldModuleNamed(readFileText("/proc/" + std::to_string(pid) + "/maps"), fileName)) return true;
+            usleep(5000);
+        }
+        return false;
+    }
     ~WineStandIn() {
         if (pid == 0) return;
         kill(pid, SIGKILL);
@@ -1122,10 +1131,7 @@ TEST(CheckerOnLinuxProcesses, FindsAWineProgramByNameInAnyCaseAndScript) {
     std::filesystem::copy_file("/lib/x86_64-linux-gnu/libutil.so.1", install);
     WineStandIn second(temp, "D:\\игра.exe", "wine-second", install);
     ASSERT_NE(second.pid, 0);
-    for (int i = 0; i < 200 && !mapsHoldModuleNamed(readFileText("/proc/" + std::to_string(second.pid) + "/maps"),
-                                                   "игра.exe"); ++i) {
-        usleep(5000);
-    }
+    ASSERT_TRUE(second.maps("игра.exe"));
     const CheckerRun two = checkLinux({"--process", "ИГРА.exe"});
     const CheckerRun twoJson = checkLinux({"--json", "--process", "ИГРА.exe"});
     EXPECT_EQ(two.status, 2);
@@ -1150,10 +1156,7 @@ TEST(CheckerOnLinuxProcesses, FindsAWineProgramByNameInAnyCaseAndScript) {
     std::filesystem::copy_file("/lib/x86_64-linux-gnu/libutil.so.1", mapped);
     WineStandIn linked(temp, "C:\\Users\\p\\Desktop\\my linked game.exe", "wine-linked", mapped);
     ASSERT_NE(linked.pid, 0);
-    for (int i = 0; i < 200 && !mapsHoldModuleNamed(readFileText("/proc/" + std::to_string(linked.pid) + "/maps"),
-                                                   "linkedgame.exe"); ++i) {
-        usleep(5000);
-    }
+    ASSERT_TRUE(linked.maps("linkedgame.exe"));
     for (const char* name : {"my linked game.exe", "linkedgame.exe"}) {
         const CheckerRun run = checkLinux({"--json", "--process", name});
         EXPECT_EQ(run.status, 1) << name << ": " << run.err;
@@ -1173,11 +1176,7 @@ TEST(CheckerOnLinuxProcesses, FindsTheGameByThePlugInItLoadedAndTheFileItRuns) {
     std::filesystem::copy_file("/lib/x86_64-linux-gnu/libutil.so.1", program);
     WineStandIn game(temp, "C:\\Games\\Game.EXE", "wine-stand-in", temp.path + "/MenuPatch.dll:" + program);
     ASSERT_NE(game.pid, 0);
-    // The loader maps them before the program runs, soon after the command line is set.
-    for (int i = 0; i < 200 && !mapsHoldModuleNamed(readFileText("/proc/" + std::to_string(game.pid) + "/maps"),
-                                                   "game.exe"); ++i) {
-        usleep(5000);
-    }
+    ASSERT_TRUE(game.maps("game.exe"));
 
     const CheckerRun found = checkLinux({"--json"});
     JsonValue report;
@@ -1255,10 +1254,7 @@ TEST(CheckerOnLinuxProcesses, StartedThroughALinkOnTheDesktop) {
     WineStandIn game(temp, "./mygame.exe", "wine-desktop-stand-in", program);
     std::filesystem::current_path(here);
     ASSERT_NE(game.pid, 0);
-    for (int i = 0; i < 200 && !mapsHoldModuleNamed(readFileText("/proc/" + std::to_string(game.pid) + "/maps"),
-                                                   "game.exe"); ++i) {
-        usleep(5000);
-    }
+    ASSERT_TRUE(game.maps("game.exe"));
     GameSource source;
     std::string name;
     std::string why;

@@ -21,11 +21,17 @@ mkdir "$work/unpacked"
 # One folder, as downloaded archives keep their files, and the files in it.
 [ "$(cd "$work/unpacked" && ls)" = "menupatch-$version" ] || { echo "FAIL: the zip unpacks $(ls "$work/unpacked")"; exit 1; }
 unpacked="$work/unpacked/menupatch-$version"
-[ "$(cd "$unpacked" && ls | tr '\n' ' ')" = "CHANGELOG.txt LICENSE.txt README.txt SHA256SUMS menupatch-check.exe menupatch.dll " ] ||
-  { echo "FAIL: the zip holds $(ls "$unpacked")"; exit 1; }
-(cd "$unpacked" && sha256sum -c --quiet SHA256SUMS)
-cmp -s "$dll" "$unpacked/menupatch.dll" || { echo "FAIL: the zipped DLL is not the built one"; exit 1; }
-cmp -s "$checker" "$unpacked/menupatch-check.exe" || { echo "FAIL: the zipped checker is not the built one"; exit 1; }
+# A package's folder holds the texts, the DLL and its checker (as the name
+# given), the checksums verify, and the binaries are the built ones.
+holds_the_builds() {
+  local folder="$1" checker_name="$2" built_checker="$3" what="$4"
+  [ "$(cd "$folder" && ls | tr '\n' ' ')" = "CHANGELOG.txt LICENSE.txt README.txt SHA256SUMS $checker_name menupatch.dll " ] ||
+    { echo "FAIL: the $what holds $(ls "$folder")"; exit 1; }
+  (cd "$folder" && sha256sum -c --quiet SHA256SUMS)
+  cmp -s "$dll" "$folder/menupatch.dll" || { echo "FAIL: the $what's DLL is not the built one"; exit 1; }
+  cmp -s "$built_checker" "$folder/$checker_name" || { echo "FAIL: the $what's checker is not the built one"; exit 1; }
+}
+holds_the_builds "$unpacked" menupatch-check.exe "$checker" zip
 grep -q "menupatch-check" "$unpacked/README.txt" || { echo "FAIL: README.txt does not tell about menupatch-check"; exit 1; }
 # The texts every package carries: this version's README, the changelog with an
 # entry for it, and the licence as the sources have it.
@@ -55,11 +61,7 @@ archive="$work/menupatch-$version-linux-x86_64.tar.gz"
 mkdir "$work/linux"
 tar -xzf "$archive" -C "$work/linux"
 folder="$work/linux/menupatch-$version-linux-x86_64"
-[ "$(cd "$folder" && ls | tr '\n' ' ')" = "CHANGELOG.txt LICENSE.txt README.txt SHA256SUMS menupatch-check menupatch.dll " ] ||
-  { echo "FAIL: the Linux archive holds $(ls "$folder")"; exit 1; }
-(cd "$folder" && sha256sum -c --quiet SHA256SUMS)
-cmp -s "$linux_checker" "$folder/menupatch-check" || { echo "FAIL: the archived checker is not the built one"; exit 1; }
-cmp -s "$dll" "$folder/menupatch.dll" || { echo "FAIL: the archived DLL is not the built one"; exit 1; }
+holds_the_builds "$folder" menupatch-check "$linux_checker" "Linux archive"
 [ -x "$folder/menupatch-check" ] || { echo "FAIL: the archived checker cannot be run"; exit 1; }
 grep -q "Wine or Proton" "$folder/README.txt" || { echo "FAIL: README.txt says nothing of Wine or Proton"; exit 1; }
 ! grep -qiE "SmartScreen|certutil|double-click|drag " "$folder/README.txt" || { echo "FAIL: the Linux README.txt has Windows' steps"; exit 1; }

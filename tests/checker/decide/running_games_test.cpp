@@ -565,6 +565,12 @@ TEST(RunningGamesFound, ForADraggedFile) {
     writeFile(hiddenC, wrapped("C"));
     const std::string link = temp.make("Desktop") + "/mygame.exe";
     std::filesystem::create_symlink(hidden, link);
+    // Its game, with the changes, started before the file was written.
+    const auto writtenSince = [](const std::string& file) {
+        FakeProcess started = process(20, "game.exe", running(build("A"), true), true, file);
+        started.fileChanged = true;
+        return started;
+    };
     const std::string elsewhere = temp.make("install2") + "/SpaceGame.exe";
     std::filesystem::create_hard_link(plain, elsewhere);
     FakeProcess linked = process(20, "game.exe", running(build("A"), true), true, link);
@@ -698,11 +704,7 @@ TEST(RunningGamesFound, ForADraggedFile) {
         // the game's memory is no answer for the file as it is now.
         {"PlainFile_WrittenSinceItsGameStarted",
          plain,
-         {[&] {
-             FakeProcess started = process(20, "game.exe", running(build("A"), true), true, plain);
-             started.fileChanged = true;
-             return started;
-         }()},
+         {writtenSince(plain)},
          0,
          "Build A: the plug-in will apply.",
          "Running      process 20 (game.exe) runs this file as it was when the game started: the file has been "
@@ -711,11 +713,7 @@ TEST(RunningGamesFound, ForADraggedFile) {
          {}},
         {"HiddenFile_WrittenSinceItsGameStarted",
          hidden,
-         {[&] {
-             FakeProcess started = process(20, "game.exe", running(build("A"), true), true, hidden);
-             started.fileChanged = true;
-             return started;
-         }()},
+         {writtenSince(hidden)},
          2,
          "Cannot tell from the file",
          "runs this file as it was when the game started",
