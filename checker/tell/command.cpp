@@ -134,7 +134,8 @@ std::string pidCommand(const Telling& how, unsigned pid) {
 
 std::string checkAFile(const Telling& how, const std::string& described) {
     if (how.speech == Speech::Windows) return "drag " + described + " onto menupatch-check.";
-    return "name " + described + " in place of GAME.exe:" + commandLine(how, {"GAME.exe"});
+    // In words: a command with a placeholder in it would not run as printed.
+    return "run menupatch-check with the path of " + described + ".";
 }
 
 std::string checkTheRunningGame(const Telling& how) {

@@ -35,7 +35,9 @@ std::string pidCommand(const Telling& how, unsigned pid);
 
 // The ways forward, each the end of a sentence (its full stop included where
 // it ends in words): on Windows a drag or a double-click, on Linux a command.
-// A file described, not named: "drag the game's executable onto menupatch-check."
+// A file described, not named: "drag the game's executable onto menupatch-check.",
+// on Linux "run menupatch-check with the path of the game's executable." (in
+// words: no command is printed that would not run as it stands).
 std::string checkAFile(const Telling& how, const std::string& described);
 // The running game: "double-click menupatch-check while the game runs."
 std::string checkTheRunningGame(const Telling& how);

@@ -36,14 +36,6 @@ std::vector<std::string> commandsIn(const std::string& out, const std::string& c
     return commands;
 }
 
-// A command with the placeholder for the game's executable put in, as the line
-// before it asks the player to.
-std::string withGame(std::string command, const std::string& quotedGame) {
-    const std::size_t at = command.find(" GAME.exe");
-    if (at != std::string::npos) command.replace(at + 1, 8, quotedGame);
-    return command;
-}
-
 struct Folders {
     TempFolder temp;
     std::string game;      // build A, in a folder whose name a shell would take apart
@@ -113,19 +105,14 @@ TEST(CommandsUnderWine, LinuxCommandsRunAsPrintedByBashFromAnotherFolder) {
             EXPECT_EQ(pasted.err, direct.err);
         }
     }
-    // The placeholder for a game the player names: the rest of the command works as printed.
-    const ProgramRun none = runLinuxChecker({"--process", "none-" + uniqueName(f.temp) + ".exe"});
+    // No command with a placeholder in it: it would not run as printed.
     const ProgramRun url = [&] {
         writeFile(f.temp.path + "/Game.url", std::vector<unsigned char>{'[', 'I', 'n', 't', 'e', 'r', 'n', 'e', 't', 'S',
                                                                       'h', 'o', 'r', 't', 'c', 'u', 't', ']', '\n'});
         return runLinuxChecker({f.temp.path + "/Game.url"});
     }();
-    const std::vector<std::string> urlCommands = commandsIn(url.err, checker);
-    ASSERT_EQ(urlCommands.size(), 1u) << url.err;
-    const std::string quoted = "'" + f.game.substr(0, f.game.find('\'')) + "'\\''" + f.game.substr(f.game.find('\'') + 1) + "'";
-    const ProgramRun named = runOnLinux({"/bin/bash", "-c", "cd / && " + withGame(urlCommands[0], quoted)});
-    EXPECT_EQ(named.firstLine(), "Build A: the plug-in will apply.") << named.out << named.err;
-    EXPECT_EQ(none.exitCode, 2);
+    EXPECT_EQ(commandsIn(url.err, checker), std::vector<std::string>{}) << url.err;
+    EXPECT_EQ(url.exitCode, 2);
 }
 
 TEST(CommandsUnderWine, WindowsCommandsRunAsPrintedByCmdFromTheDriveRoot) {

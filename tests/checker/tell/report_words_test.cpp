@@ -229,12 +229,23 @@ TEST(ReportWords, EachCheckerSpeaksForItsPlatform) {
     EXPECT_EQ(url.status, 2);
     EXPECT_FALSE(url.err.find("drag") != std::string::npos) << url.err;
     EXPECT_TRUE(isMessage(url.err)) << url.err;
-    EXPECT_NE(oneLine(url.err).find("then name the .exe there in place of GAME.exe:\n"), std::string::npos) << url.err;
+    // Never a command with a placeholder in it, which would not run as printed.
+    EXPECT_NE(oneLine(url.err).find("then run menupatch-check with the path of the .exe there.\n"), std::string::npos)
+        << url.err;
     const CheckerRun none = checkIn(Speech::Linux, {});
     EXPECT_EQ(none.firstLine(), "No running game found: no Windows program runs under Wine or Proton.");
-    EXPECT_TRUE(unwrapped(none.out).find("name its executable (or its shortcut) in place of GAME.exe: "
-                                         "menupatch-check GAME.exe To check the running game") != std::string::npos)
+    EXPECT_TRUE(unwrapped(none.out).find("run menupatch-check with the path of its executable (or its shortcut). "
+                                         "To check the running game") != std::string::npos)
         << none.out;
+    // menupatch.dll dragged from outside a game's folder.
+    const std::string loose = scene.temp.make("Downloads") + "/menupatch.dll";
+    std::filesystem::copy_file(scene.temp.path + "/My Game/menupatch.dll", loose);
+    const CheckerRun plugin = checkIn(Speech::Linux, {loose});
+    EXPECT_EQ(plugin.firstLine(), "This is menupatch.dll, the plug-in, not the game: run menupatch-check with the "
+                                  "path of the game's executable instead.");
+    for (const CheckerRun* run : {&url, &none, &plugin}) {
+        EXPECT_EQ((run->out + run->err).find("GAME.exe"), std::string::npos) << run->out << run->err;
+    }
 }
 
 // The answer first, for the file the player meant: the plug-in, or a folder.
