@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 
 #include "text/text.h"
 
@@ -114,6 +115,39 @@ bool linkInfoPath(const Reader& info, AnsiDecoder fromAnsi, ShellLinkTarget* tar
     return !target->path.empty();
 }
 
+constexpr char kInternetShortcut[] = "InternetShortcut";
+
+// Each line of an INI file (sections, and key=value lines), as Windows reads
+// them: the section it stands in (its name without brackets), the key and the
+// value; a section's own line with an empty key. Names compare without case.
+void forEachIniLine(const std::vector<unsigned char>& file,
+                    const std::function<void(const std::string&, const std::string&, const std::string&)>& each) {
+    const std::string text(file.begin(), file.end());
+    std::string section;
+    // A byte order mark before the first line.
+    for (std::size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos) continue;
+        if (line[first] == '[') {
+            const std::size_t close = line.find(']', first);
+            if (close == std::string::npos) continue;
+            section = line.substr(first + 1, close - first - 1);
+            each(section, "", "");
+            continue;
+        }
+        // Spaces around the key and before the value are not theirs.
+        const std::size_t equals = line.find('=');
+        if (equals == std::string::npos) continue;
+        const std::string key = line.substr(first, equals - first);
+        const std::size_t value = std::min(line.find_first_not_of(" \t", equals + 1), line.size());
+        each(section, key.substr(0, key.find_last_not_of(" \t") + 1), line.substr(value));
+    }
+}
+
 }  // namespace
 
 ShortcutKind shortcutKind(const std::vector<unsigned char>& file) {
@@ -121,14 +155,17 @@ ShortcutKind shortcutKind(const std::vector<unsigned char>& file) {
         std::memcmp(&file[4], kLinkClsid, sizeof kLinkClsid) == 0) {
         return ShortcutKind::ShellLink;
     }
-    static const std::string kSection = "[InternetShortcut]";
+    // An INI file (it begins with a section) that has the section, wherever
+    // it stands: Windows' shell and Steam write a property section before it.
     std::size_t at = 0;
     if (file.size() >= 3 && file[0] == 0xEF && file[1] == 0xBB && file[2] == 0xBF) at = 3;
     while (at < file.size() && (file[at] == ' ' || file[at] == '\r' || file[at] == '\n' || file[at] == '\t')) ++at;
-    if (file.size() - at >= kSection.size() && std::memcmp(&file[at], kSection.data(), kSection.size()) == 0) {
-        return ShortcutKind::InternetShortcut;
-    }
-    return ShortcutKind::None;
+    if (at == file.size() || file[at] != '[') return ShortcutKind::None;
+    bool found = false;
+    forEachIniLine(file, [&found](const std::string& section, const std::string&, const std::string&) {
+        found = found || sameFileName(section, kInternetShortcut);
+    });
+    return found ? ShortcutKind::InternetShortcut : ShortcutKind::None;
 }
 
 ShellLinkTarget readShellLink(const std::vector<unsigned char>& file, AnsiDecoder fromAnsi) {
@@ -184,14 +221,13 @@ ShellLinkTarget readShellLink(const std::vector<unsigned char>& file, AnsiDecode
 }
 
 std::string internetShortcutUrl(const std::vector<unsigned char>& file) {
-    const std::string text(file.begin(), file.end());
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const std::size_t end = std::min(text.find('\n', at), text.size());
-        std::string line = text.substr(at, end - at);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.compare(0, 4, "URL=") == 0) return line.substr(4);
-        at = end + 1;
-    }
-    return {};
+    std::string url;
+    bool found = false;
+    forEachIniLine(file, [&](const std::string& section, const std::string& key, const std::string& value) {
+        if (!found && sameFileName(section, kInternetShortcut) && sameFileName(key, "URL")) {
+            url = value;
+            found = true;
+        }
+    });
+    return url;
 }

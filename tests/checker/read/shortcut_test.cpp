@@ -132,13 +132,20 @@ TEST(InternetShortcuts, RecognisedByContentWithTheirUrl) {
         {"\n\n \t[InternetShortcut]\nIDList=\nURL=uplay://launch/1/0", "uplay://launch/1/0"},
         {"\xEF\xBB\xBF\r\n[InternetShortcut]\r\nURL=steam://run/7\r\n", "steam://run/7"},
         {"[InternetShortcut]\r\n", ""},
+        // As Windows' shell and Steam write them: a property section first,
+        // and the URL read only from the shortcut's own section.
+        {"[{000214A0-0000-0000-C000-000000000046}]\r\nProp3=19,0\r\n[InternetShortcut]\r\nIDList=\r\n"
+         "URL=steam://rungameid/123\r\nIconIndex=0\r\n",
+         "steam://rungameid/123"},
+        {"[Other]\nURL=elsewhere\n[internetshortcut]\nurl = steam://run/9\n", "steam://run/9"},
     };
     for (const auto& [text, url] : kFiles) {
         const std::vector<unsigned char> file(text.begin(), text.end());
         EXPECT_EQ(shortcutKind(file), ShortcutKind::InternetShortcut) << text;
         EXPECT_EQ(internetShortcutUrl(file), url) << text;
     }
-    for (const std::string text : {"MZ", "[InternetShortcu", "x[InternetShortcut]", "[Internet Shortcut]\n"}) {
+    for (const std::string text : {"MZ", "[InternetShortcu", "x[InternetShortcut]", "[Internet Shortcut]\n",
+                                   "[Other]\nURL=steam://run/9\n", "MZ\n[InternetShortcut]\n"}) {
         EXPECT_EQ(shortcutKind(std::vector<unsigned char>(text.begin(), text.end())), ShortcutKind::None) << text;
     }
 }
