@@ -12,6 +12,7 @@
 #include "checker/decide/running_games.h"
 #include "checker/find/beside.h"
 #include "checker/find/paths.h"
+#include "checker/find/steam_library.h"
 #include "checker/read/pe_image.h"
 #include "checker/system/platform.h"
 #include "checker/tell/file_report.h"
@@ -305,8 +306,10 @@ void lookBeside(const std::string& game, const SettingsChoice& settings, FileChe
     }
 }
 
-// A folder dragged for the game's executable: the games in it named.
-int checkFolder(const Options& options, const VirtualStore& store, std::string* out, std::string* err) {
+// A folder dragged for the game's executable, or the one a Steam shortcut
+// leads to (`steam`: the shortcut, and its app): the games in it named.
+int checkFolder(const Options& options, const VirtualStore& store, std::string* out, std::string* err,
+                const SteamShortcut& steam = {}) {
     SettingsChoice settings;
     std::string where;
     std::string why;
@@ -314,9 +317,33 @@ int checkFolder(const Options& options, const VirtualStore& store, std::string* 
     // Its executables, as those beside a launcher are looked at.
     const std::string inside = textOf(pathOf(options.game) / ".");
     if (settingsFor(inside, options, true, store, &settings, &where, &why)) lookBeside(inside, settings, &check);
-    if (check.beside.empty()) return cannotTell(options, out, err, options.game, "a folder, not the game's executable");
-    *out += options.json ? folderJson(options.game, check) : folderReport(options.game, check, telling(options));
+    if (check.beside.empty()) {
+        return cannotTell(options, out, err, steam.path.empty() ? options.game : steam.path + " -> " + options.game,
+                          steam.path.empty() ? "a folder, not the game's executable"
+                                             : "Steam's folder of the game, but no executable in it is the game");
+    }
+    *out += options.json ? folderJson(options.game, check, steam) : folderReport(options.game, check, telling(options), steam);
     return kCannotTell;
+}
+
+// A Steam shortcut (an internet shortcut to steam://rungameid/N): its game's
+// folder through Steam's libraries, answered as that folder dragged; where
+// none is found, what was looked for and where, and what to do instead.
+int checkSteamShortcut(const Options& options, const VirtualStore& store, const std::string& shortcut,
+                       const std::string& url, unsigned app, std::string* out, std::string* err) {
+    const SteamGame game = steamGameFolder(app, steamFolders());
+    if (game.folder.empty()) {
+        std::string looked;
+        for (const std::string& library : game.looked) looked += (looked.empty() ? "" : ", ") + named(library);
+        return cannotTell(options, out, err, shortcut,
+                          "a Steam shortcut (" + url + "), but " + game.why +
+                              (looked.empty() ? "" : " (Steam's libraries: " + looked + ")") +
+                              ". In Steam, open the game's folder (Manage, Browse local files), then " +
+                              checkAFile(telling(options), "the .exe there"));
+    }
+    Options inFolder = options;
+    inFolder.game = game.folder;
+    return checkFolder(inFolder, store, out, err, {shortcut, app});
 }
 
 int checkFile(const Options& options, const VirtualStore& store, const Processes& processes, std::string* out,
@@ -328,6 +355,11 @@ int checkFile(const Options& options, const VirtualStore& store, const Processes
     std::error_code error;
     if (fs::is_directory(pathOf(game), error)) return checkFolder(options, store, out, err);
     if (!readWholeFile(game, &bytes, &why)) return cannotTell(options, out, err, game, why);
+    if (shortcutKind(bytes) == ShortcutKind::InternetShortcut) {
+        const std::string url = internetShortcutUrl(bytes);
+        const unsigned app = steamAppOf(url);
+        if (app != 0) return checkSteamShortcut(options, store, game, url, app, out, err);
+    }
     if (shortcutKind(bytes) != ShortcutKind::None) {
         shortcut = game;
         if (!followShortcut(shortcut, bytes, telling(options), &game, &why)) {

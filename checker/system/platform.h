@@ -92,6 +92,11 @@ std::FILE* openToRead(const std::string& path);
 // Linux, Windows-1252's, which Wine uses in the Western locales.
 std::string fromSystemCodePage(const std::string& text);
 
+// The folders Steam may be installed in, most likely first: on Windows the
+// one Steam's registry key names (SteamPath), then its default; on Linux
+// ~/.steam/steam, ~/.local/share/Steam and Flatpak's.
+std::vector<std::string> steamFolders();
+
 // The file a shortcut's path names, as this system reaches it: `target` in
 // Windows' form (UTF-8), relative to the shortcut's folder when `relative`.
 // False with the reason when it cannot be reached at all.

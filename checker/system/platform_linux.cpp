@@ -320,3 +320,10 @@ void writeErr(const std::string& text) { std::fwrite(text.data(), 1, text.size()
 void holdOwnConsoleWindow() {}
 
 VirtualStore systemVirtualStore() { return {}; }
+
+std::vector<std::string> steamFolders() {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || *home == '\0') return {};
+    const std::string h = home;
+    return {h + "/.steam/steam", h + "/.local/share/Steam", h + "/.var/app/com.valvesoftware.Steam/.local/share/Steam"};
+}

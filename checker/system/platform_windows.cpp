@@ -253,3 +253,17 @@ VirtualStore systemVirtualStore() {
     if (!local.empty()) store.root = local + "\\VirtualStore";
     return store;
 }
+
+std::vector<std::string> steamFolders() {
+    std::vector<std::string> folders;
+    // Steam writes its folder with forward slashes: Windows takes either.
+    wchar_t path[MAX_PATH * 4];
+    DWORD size = sizeof path;
+    if (RegGetValueW(HKEY_CURRENT_USER, L"Software\\Valve\\Steam", L"SteamPath", RRF_RT_REG_SZ, nullptr, path, &size) ==
+        ERROR_SUCCESS) {
+        folders.push_back(utf8(path));
+    }
+    const std::string programFiles = environment(L"ProgramFiles(x86)");
+    folders.push_back((programFiles.empty() ? environment(L"ProgramFiles") : programFiles) + "\\Steam");
+    return folders;
+}

@@ -470,19 +470,26 @@ std::string pluginFileReport(const std::string& path, const FileCheck& beside, c
            field("What to do", "Put menupatch.dll in the game's folder, beside the game's executable.");
 }
 
-std::string folderReport(const std::string& folder, const FileCheck& check, const Telling& how) {
+std::string folderReport(const std::string& folder, const FileCheck& check, const Telling& how,
+                         const SteamShortcut& steam) {
+    // A Steam shortcut is answered by the folder Steam installed its game in.
+    const std::string what = steam.path.empty() ? "This is a folder"
+                                                : "This is a Steam shortcut to app " + std::to_string(steam.app) +
+                                                      ", installed in " + named(folder);
     std::string first;
     if (check.beside.size() == 1) {
         const BesideGame& game = check.beside.front();
-        first = "This is a folder: " + fileNameOf(game.path) + " in it " +
+        first = what + ": " + fileNameOf(game.path) + " in it " +
                 (game.build != nullptr ? "is build " + std::string(buildName(*game.build))
                                        : "may be the game, but its file cannot tell (" + game.hiddenWhy + ")") +
                 ": " + checkThatOne(how, game.path);
     } else {
-        first = "This is a folder: " + std::to_string(check.beside.size()) +
+        first = what + ": " + std::to_string(check.beside.size()) +
                 " executables in it may be the game. Name one of them.";
     }
-    std::string out = paragraph(first) + "\n" + field("Folder", named(folder));
+    std::string out = paragraph(first) + "\n";
+    if (!steam.path.empty()) out += field("Shortcut", named(steam.path) + ", Steam's app " + std::to_string(steam.app) + ":");
+    out += field("Folder", named(folder));
     for (std::size_t i = 0; i < check.beside.size(); ++i) {
         const BesideGame& game = check.beside[i];
         out += field(i == 0 ? "In it" : "",

@@ -10,6 +10,7 @@
 #include "checker/decide/game_check.h"
 #include "checker/decide/running_games.h"
 #include "checker/read/pe_image.h"
+#include "checker/find/steam_library.h"
 #include "checker/tell/words.h"
 
 // `running`: the processes that run this very file, and those of its name that
@@ -35,4 +36,6 @@ std::string notTheGameReport(const std::string& path, const std::string& why, co
 std::string pluginFileReport(const std::string& path, const FileCheck& beside, const Telling& how);
 
 // A folder dragged for the game: the games in it (check.beside) named.
-std::string folderReport(const std::string& folder, const FileCheck& check, const Telling& how);
+// (`steam`: the Steam shortcut that led to the folder, where one did.)
+std::string folderReport(const std::string& folder, const FileCheck& check, const Telling& how,
+                         const SteamShortcut& steam = {});

@@ -193,9 +193,14 @@ std::string pluginFileJson(const std::string& path, const FileCheck& beside) {
                     {"reason", "this is menupatch.dll, the plug-in, not the game"}, {"beside", besideArray(beside)}});
 }
 
-std::string folderJson(const std::string& folder, const FileCheck& check) {
-    return written({{"file", folder}, {"check", "folder"}, {"applies", nullptr},
-                    {"reason", "a folder, not the game's executable"}, {"beside", besideArray(check)}});
+std::string folderJson(const std::string& folder, const FileCheck& check, const SteamShortcut& steam) {
+    return written({{"file", folder},
+                    {"shortcut", textOrNull(steam.path)},
+                    {"steam_app", orNull(steam.app != 0, steam.app)},
+                    {"check", "folder"},
+                    {"applies", nullptr},
+                    {"reason", "a folder, not the game's executable"},
+                    {"beside", besideArray(check)}});
 }
 
 std::string fileJson(const std::string& path, const PeImage& image, const FileCheck& check,

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "checker/find/steam_library.h"
 #include "checker/decide/game_check.h"
 #include "checker/decide/running_games.h"
 #include "checker/read/pe_image.h"
@@ -30,7 +31,7 @@ std::string cannotTellJson(const std::string& target, const std::string& why, co
 // each with the reason, and the games beside it or in it.
 std::string notTheGameJson(const std::string& path, const std::string& why, const FileCheck& check);
 std::string pluginFileJson(const std::string& path, const FileCheck& beside);
-std::string folderJson(const std::string& folder, const FileCheck& check);
+std::string folderJson(const std::string& folder, const FileCheck& check, const SteamShortcut& steam = {});
 
 // --help and --version, asked for as JSON: the usage text, and the version.
 std::string helpJson(const std::string& usage);

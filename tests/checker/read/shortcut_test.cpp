@@ -12,6 +12,7 @@
 #include "checker/read/shortcut.h"
 #include "text/text.h"
 #include "substitute_host/game_executable.h"
+#include "tests/support/checker_run.h"
 #include "tests/support/report_text.h"
 #include "tests/support/json_reader.h"
 #include "tests/support/shell_link_file.h"
@@ -150,17 +151,7 @@ TEST(InternetShortcuts, RecognisedByContentWithTheirUrl) {
     }
 }
 
-struct CheckRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-CheckRun check(const std::vector<std::string>& args) {
-    CheckRun run{};
-    run.status = runChecker(args, {}, noProcesses(), &run.out, &run.err);
-    return run;
-}
+using CheckRun = CheckerRun;
 
 // A Wine prefix in the test's folder, as Wine makes one: drive C: its
 // drive_c, drive Z: the root of the file system.
@@ -324,7 +315,7 @@ TEST(CheckerOnShortcuts, CannotTellWhereNoExecutableIsNamed) {
     TempFolder temp;
     const std::string links = makePrefix(temp) + "/drive_c";
     const std::string url = temp.path + "/Game.url";
-    const std::string text = "[InternetShortcut]\nURL=steam://rungameid/123\n";
+    const std::string text = "[InternetShortcut]\nURL=com.epicgames.launcher://apps/123\n";
     writeFile(url, std::vector<unsigned char>(text.begin(), text.end()));
     ShellLinkParts toNothing;
     toNothing.unicodePath = onDriveZ(temp.path + "/gone.exe");
@@ -334,7 +325,7 @@ TEST(CheckerOnShortcuts, CannotTellWhereNoExecutableIsNamed) {
     writeFile(links + "/twice.lnk", shellLinkFile(toLink));
 
     const CheckRun internet = check({url});
-    const std::string written = "\r\n[InternetShortcut]\r\nURL=steam://rungameid/123\r\n";
+    const std::string written = "\r\n[InternetShortcut]\r\nURL=com.epicgames.launcher://apps/123\r\n";
     writeFile(url, std::vector<unsigned char>(written.begin(), written.end()));
     const CheckRun blankLineFirst = check({url});
     const CheckRun gone = check({links + "/gone.lnk"});
@@ -342,7 +333,7 @@ TEST(CheckerOnShortcuts, CannotTellWhereNoExecutableIsNamed) {
 
     EXPECT_EQ(internet.status, 2);
     EXPECT_EQ(internet.out, "");
-    EXPECT_NE(oneLine(internet.err).find(url + ": an internet shortcut (steam://rungameid/123), which starts the game "
+    EXPECT_NE(oneLine(internet.err).find(url + ": an internet shortcut (com.epicgames.launcher://apps/123), which starts the game "
                                       "through its store or launcher"),
               std::string::npos)
         << internet.err;
@@ -352,6 +343,90 @@ TEST(CheckerOnShortcuts, CannotTellWhereNoExecutableIsNamed) {
     EXPECT_EQ(oneLine(gone.err), "menupatch-check: " + links + "/gone.lnk -> " + temp.path + "/gone.exe: no such file.\n");
     EXPECT_EQ(twice.status, 2);
     EXPECT_NE(oneLine(twice.err).find("a shortcut to another shortcut"), std::string::npos) << twice.err;
+}
+
+// Steam's shortcuts name an app: Steam's own files, written here as Steam
+// writes them, lead to its folder through its libraries (the game in the
+// second one), in Steam's folders on Linux and in Flatpak's. An app that is
+// not installed, and no Steam at all, are said, with what to do instead.
+TEST(CheckerOnShortcuts, SteamsLeadThroughItsLibrariesToTheGame) {
+    TempFolder temp;
+    const std::string home = temp.make("home");
+    const std::string steam = temp.make("home/.local/share/Steam");
+    const std::string second = temp.make("Second Library");
+    temp.make("home/.local/share/Steam/steamapps");
+    temp.make("Second Library/steamapps/common/Space Game");
+    const auto text = [](const std::string& path, const std::string& content) {
+        writeFile(path, std::vector<unsigned char>(content.begin(), content.end()));
+    };
+    text(steam + "/steamapps/libraryfolders.vdf",
+         "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"" + steam +
+             "\"\n\t\t\"label\"\t\t\"\"\n\t\t\"apps\"\n\t\t{\n\t\t\t\"456\"\t\t\"100\"\n\t\t}\n\t}\n\t\"1\"\n\t{\n\t\t\"path\"\t\t\"" +
+             second + "\"\n\t\t\"apps\"\n\t\t{\n\t\t\t\"123\"\t\t\"200\"\n\t\t}\n\t}\n}\n");
+    text(second + "/steamapps/appmanifest_123.acf",
+         "\"AppState\"\n{\n\t\"appid\"\t\t\"123\"\n\t\"name\"\t\t\"Space Game\"\n\t\"installdir\"\t\t\"Space Game\"\n}\n");
+    text(steam + "/steamapps/appmanifest_456.acf", "\"AppState\"\n{\n\t\"installdir\"\t\t\"Gone Game\"\n}\n");
+    const std::string game = second + "/steamapps/common/Space Game/game.exe";
+    writeFile(game, gameExecutable(GameSetup{}));
+    // As Windows' shell and Steam write a desktop shortcut.
+    const auto url = [&](const std::string& link) {
+        const std::string path = temp.path + "/" + link.substr(link.rfind('/') + 1) + ".url";
+        text(path, "[{000214A0-0000-0000-C000-000000000046}]\r\nProp3=19,0\r\n[InternetShortcut]\r\nIDList=\r\nURL=" +
+                       link + "\r\nIconIndex=0\r\n");
+        return path;
+    };
+    const std::string spaceGame = url("steam://rungameid/123");
+    const std::string goneGame = url("steam://run/456");
+    const std::string unknown = url("steam://rungameid/789");
+
+    CheckRun found;
+    CheckRun json;
+    CheckRun gone;
+    CheckRun none;
+    {
+        const ScopedEnvironment env({{"HOME", home}});
+        found = check({spaceGame});
+        json = check({"--json", spaceGame});
+        gone = check({goneGame});
+        none = check({unknown});
+    }
+    EXPECT_EQ(found.firstLine(), "This is a Steam shortcut to app 123, installed in " + second +
+                                     "/steamapps/common/Space Game: game.exe in it is build A: drag that one onto "
+                                     "menupatch-check.")
+        << found.out << found.err;
+    EXPECT_TRUE(found.says("Shortcut     " + spaceGame + ", Steam's app 123:\n")) << found.out;
+    EXPECT_TRUE(json.says(fact("steam_app", 123))) << json.out;
+    EXPECT_TRUE(json.says(fact("file", second + "/steamapps/common/Space Game"))) << json.out;
+    EXPECT_EQ(gone.status, 2);
+    EXPECT_NE(oneLine(gone.err).find("a Steam shortcut (steam://run/456), but app 456 is not installed (its folder, " +
+                                     steam + "/steamapps/common/Gone Game, is not there) (Steam's libraries: " + steam +
+                                     ", " + second + "). In Steam, open the game's folder (Manage, Browse local files)"),
+              std::string::npos)
+        << gone.err;
+    EXPECT_NE(oneLine(none.err).find("no Steam library here holds app 789: it is not installed"), std::string::npos)
+        << none.err;
+
+    // Flatpak's Steam keeps its folder in the app's own home.
+    const std::string flatpakHome = temp.make("flatpak-home");
+    const std::string flatpak = temp.make("flatpak-home/.var/app/com.valvesoftware.Steam/.local/share/Steam");
+    temp.make("flatpak-home/.var/app/com.valvesoftware.Steam/.local/share/Steam/steamapps/common/Space Game");
+    text(flatpak + "/steamapps/appmanifest_123.acf", "\"AppState\" { \"installdir\" \"Space Game\" }");
+    writeFile(flatpak + "/steamapps/common/Space Game/game.exe", gameExecutable(GameSetup{}));
+    CheckRun inFlatpak;
+    CheckRun noSteam;
+    {
+        const ScopedEnvironment env({{"HOME", flatpakHome}});
+        inFlatpak = check({spaceGame});
+    }
+    {
+        const ScopedEnvironment env({{"HOME", temp.make("empty-home")}});
+        noSteam = check({spaceGame});
+    }
+    EXPECT_EQ(inFlatpak.firstLine().rfind("This is a Steam shortcut to app 123, installed in " + flatpak, 0), 0u)
+        << inFlatpak.out << inFlatpak.err;
+    EXPECT_NE(oneLine(noSteam.err).find("a Steam shortcut (steam://rungameid/123), but Steam's folder was not found."),
+              std::string::npos)
+        << noSteam.err;
 }
 
 }  // namespace
