@@ -1,5 +1,6 @@
 #include "checker/find/steam_library.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +28,14 @@ bool readSteamFile(const fs::path& path, std::vector<KeyValue>* keys) {
     return in.good() || in.eof() ? readKeyValues(text, keys, &why) : false;
 }
 
+// Steam writes Windows' folders with forward slashes: named as Windows names them.
+std::string asTheSystemNamesIt(std::string path) {
+#ifdef _WIN32
+    std::replace(path.begin(), path.end(), '/', '\\');
+#endif
+    return path;
+}
+
 // A library folder once, however it is named.
 void addLibrary(const std::string& folder, std::vector<std::string>* libraries) {
     std::error_code error;
@@ -34,7 +43,7 @@ void addLibrary(const std::string& folder, std::vector<std::string>* libraries) 
     for (const std::string& known : *libraries) {
         if (fs::equivalent(pathOf(known), pathOf(folder), error)) return;
     }
-    libraries->push_back(folder);
+    libraries->push_back(asTheSystemNamesIt(folder));
 }
 
 // Steam's folder is its first library; its list names the others: in blocks
@@ -94,7 +103,7 @@ SteamGame steamGameFolder(unsigned app, const std::vector<std::string>& steamFol
         bool outside = installdir.has_root_path();
         for (const fs::path& part : installdir) outside = outside || part == "..";
         if (outside) continue;
-        const fs::path path = pathOf(library) / "steamapps" / "common" / installdir;
+        const fs::path path = pathOf(asTheSystemNamesIt(textOf(pathOf(library) / "steamapps" / "common" / installdir)));
         std::error_code error;
         if (fs::is_directory(path, error)) {
             game.folder = textOf(path);

@@ -132,6 +132,38 @@ TEST(CheckerUnderWine, AVirtualStoreCopyIsNotWhatWineReads) {
     EXPECT_EQ(text.out.find("VirtualStore"), std::string::npos) << text.out;
 }
 
+// Steam's desktop shortcut on Windows, as Steam writes it, leads to the game
+// through the folder Steam's registry key names (SteamPath, with forward
+// slashes, as Steam writes it): set here in the prefix's registry by reg.exe.
+TEST(CheckerUnderWine, SteamShortcutThroughSteamsRegistryKey) {
+    TempFolder temp;
+    const std::string steam = temp.make("Steam");
+    temp.make("Steam/steamapps/common/Wine Space Game");
+    const std::string manifest = "\"AppState\"\n{\n\t\"installdir\"\t\t\"Wine Space Game\"\n}\n";
+    writeFile(steam + "/steamapps/appmanifest_321.acf", std::vector<unsigned char>(manifest.begin(), manifest.end()));
+    writeFile(steam + "/steamapps/common/Wine Space Game/game.exe", gameExecutable(GameSetup{}));
+    const std::string url = temp.path + "/Space Game.url";
+    const std::string shortcut = "[{000214A0-0000-0000-C000-000000000046}]\r\nProp3=19,0\r\n[InternetShortcut]\r\n"
+                                 "IDList=\r\nURL=steam://rungameid/321\r\nIconIndex=0\r\n";
+    writeFile(url, std::vector<unsigned char>(shortcut.begin(), shortcut.end()));
+    std::string forward = windowsPath(steam);
+    std::replace(forward.begin(), forward.end(), '\\', '/');
+    const auto reg = [&](const std::string& line) {
+        const std::string file = temp.path + "/reg.txt";
+        writeFile(file, std::vector<unsigned char>(line.begin(), line.end()));
+        return runUnderWine(MENUPATCH_CMD_LINE, {windowsPath(file)});
+    };
+    const ProgramRun added = reg("reg add HKCU\\Software\\Valve\\Steam /v SteamPath /t REG_SZ /d \"" + forward + "\" /f");
+    ASSERT_EQ(added.exitCode, 0) << added.out << added.err;
+    const ProgramRun run = runChecker({windowsPath(url)});
+    reg("reg delete HKCU\\Software\\Valve\\Steam /f");
+
+    EXPECT_EQ(run.firstLine(), "This is a Steam shortcut to app 321, installed in " + windowsPathAsShown(steam) +
+                                   "\\steamapps\\common\\Wine Space Game: game.exe in it is build A: drag that one "
+                                   "onto menupatch-check.")
+        << run.out << run.err;
+}
+
 TEST(CheckerUnderWine, FileVerdictsAndExitStatus) {
     TempFolder temp;
     const std::string applies = temp.path + "/game.exe";
