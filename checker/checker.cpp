@@ -245,6 +245,22 @@ bool followShortcut(const std::string& shortcut, const std::vector<unsigned char
                "then " + checkAFile(how, "the .exe there");
         return false;
     }
+    if (shortcutKind(bytes) == ShortcutKind::DesktopEntry) {
+        const DesktopLaunch launch = readDesktopEntry(bytes);
+        if (!launch.steamUrl.empty()) {
+            *why = "a desktop entry that starts Steam (" + launch.steamUrl + "), which names no game installed in Steam";
+            return false;
+        }
+        if (!launch.why.empty()) {
+            *why = launch.why + ": " + checkAFile(how, "the game's executable instead");
+            return false;
+        }
+        if (!launch.unixPath.empty()) {
+            *game = launch.unixPath;
+            return true;
+        }
+        return windowsPathThroughPrefix(launch.windowsPath, launch.winePrefix, game, why);
+    }
     const ShellLinkTarget target = readShellLink(bytes, fromSystemCodePage);
     if (target.path.empty()) {
         *why = target.why;
@@ -355,18 +371,30 @@ int checkFile(const Options& options, const VirtualStore& store, const Processes
     std::error_code error;
     if (fs::is_directory(pathOf(game), error)) return checkFolder(options, store, out, err);
     if (!readWholeFile(game, &bytes, &why)) return cannotTell(options, out, err, game, why);
-    if (shortcutKind(bytes) == ShortcutKind::InternetShortcut) {
-        const std::string url = internetShortcutUrl(bytes);
+    // Steam's shortcuts, on Windows' desktop and in Linux's menus, name an app.
+    const ShortcutKind kind = shortcutKind(bytes);
+    if (kind == ShortcutKind::InternetShortcut || kind == ShortcutKind::DesktopEntry) {
+        const std::string url =
+            kind == ShortcutKind::InternetShortcut ? internetShortcutUrl(bytes) : readDesktopEntry(bytes).steamUrl;
         const unsigned app = steamAppOf(url);
         if (app != 0) return checkSteamShortcut(options, store, game, url, app, out, err);
     }
-    if (shortcutKind(bytes) != ShortcutKind::None) {
+    if (kind != ShortcutKind::None) {
         shortcut = game;
         if (!followShortcut(shortcut, bytes, telling(options), &game, &why)) {
             return cannotTell(options, out, err, shortcut, why);
         }
-        // One step only: a shortcut to a shortcut is not the game.
         if (!readWholeFile(game, &bytes, &why)) return cannotTell(options, out, err, shortcut + " -> " + game, why);
+        // Wine's menu builder starts the game's own Windows shortcut: followed too.
+        if (kind == ShortcutKind::DesktopEntry && shortcutKind(bytes) == ShortcutKind::ShellLink) {
+            const std::string link = game;
+            if (!followShortcut(link, bytes, telling(options), &game, &why)) {
+                return cannotTell(options, out, err, shortcut + " -> " + link, why);
+            }
+            shortcut += " -> " + link;
+            if (!readWholeFile(game, &bytes, &why)) return cannotTell(options, out, err, shortcut + " -> " + game, why);
+        }
+        // No further: a shortcut to a shortcut is not the game.
         if (shortcutKind(bytes) != ShortcutKind::None) {
             return cannotTell(options, out, err, shortcut + " -> " + game, "a shortcut to another shortcut, not to the game");
         }

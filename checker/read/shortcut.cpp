@@ -117,6 +117,12 @@ bool linkInfoPath(const Reader& info, AnsiDecoder fromAnsi, ShellLinkTarget* tar
 
 constexpr char kInternetShortcut[] = "InternetShortcut";
 
+// The last name of a Linux or a Windows path.
+std::string lastName(const std::string& path) {
+    const std::size_t at = path.find_last_of("/\\");
+    return at == std::string::npos ? path : path.substr(at + 1);
+}
+
 // Each line of an INI file (sections, and key=value lines), as Windows reads
 // them: the section it stands in (its name without brackets), the key and the
 // value; a section's own line with an empty key. Names compare without case.
@@ -160,6 +166,15 @@ ShortcutKind shortcutKind(const std::vector<unsigned char>& file) {
     std::size_t at = 0;
     if (file.size() >= 3 && file[0] == 0xEF && file[1] == 0xBB && file[2] == 0xBF) at = 3;
     while (at < file.size() && (file[at] == ' ' || file[at] == '\r' || file[at] == '\n' || file[at] == '\t')) ++at;
+    // A desktop entry may begin with comments (#!/usr/bin/env xdg-open).
+    while (at < file.size() && file[at] == '#') {
+        while (at < file.size() && file[at] != '\n') ++at;
+        while (at < file.size() && (file[at] == ' ' || file[at] == '\r' || file[at] == '\n' || file[at] == '\t')) ++at;
+    }
+    static const std::string kDesktopEntry = "[Desktop Entry]";
+    if (file.size() - at >= kDesktopEntry.size() && std::memcmp(&file[at], kDesktopEntry.data(), kDesktopEntry.size()) == 0) {
+        return ShortcutKind::DesktopEntry;
+    }
     if (at == file.size() || file[at] != '[') return ShortcutKind::None;
     bool found = false;
     forEachIniLine(file, [&found](const std::string& section, const std::string&, const std::string&) {
@@ -230,4 +245,116 @@ std::string internetShortcutUrl(const std::vector<unsigned char>& file) {
         }
     });
     return url;
+}
+
+std::vector<std::string> execWords(const std::string& exec) {
+    // The string escapes of a desktop entry's values: \s \n \t \r \\.
+    std::string line;
+    for (std::size_t i = 0; i < exec.size(); ++i) {
+        if (exec[i] == '\\' && i + 1 < exec.size()) {
+            const char e = exec[++i];
+            line += e == 's' ? ' ' : e == 'n' ? '\n' : e == 't' ? '\t' : e == 'r' ? '\r' : e;
+            continue;
+        }
+        line += exec[i];
+    }
+    std::vector<std::string> words;
+    std::string word;
+    bool inWord = false;
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        // A field code stands for what the launcher passes: none here; %% is a %.
+        if (c == '%' && i + 1 < line.size()) {
+            if (line[++i] == '%') word += '%';
+            inWord = true;
+            continue;
+        }
+        if (quoted) {
+            if (c == '\\' && i + 1 < line.size() && std::strchr("\"`$\\", line[i + 1]) != nullptr) {
+                word += line[++i];
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                word += c;
+            }
+            continue;
+        }
+        // Outside quotes, as the launchers' shell-like split takes it (Wine's
+        // menu builder writes a path's spaces so): a backslash keeps the next.
+        if (c == '\\' && i + 1 < line.size()) {
+            word += line[++i];
+            inWord = true;
+            continue;
+        }
+        if (c == ' ' || c == '\t' || c == '\n') {
+            if (inWord) words.push_back(word);
+            word.clear();
+            inWord = false;
+            continue;
+        }
+        inWord = true;
+        if (c == '"') {
+            quoted = true;
+        } else {
+            word += c;
+        }
+    }
+    if (inWord) words.push_back(word);
+    // A word that was only a field code is none.
+    std::vector<std::string> kept;
+    for (const std::string& w : words) {
+        if (!w.empty()) kept.push_back(w);
+    }
+    return kept;
+}
+
+DesktopLaunch readDesktopEntry(const std::vector<unsigned char>& file) {
+    std::string exec;
+    bool found = false;
+    forEachIniLine(file, [&](const std::string& section, const std::string& key, const std::string& value) {
+        if (!found && section == "Desktop Entry" && key == "Exec") {
+            exec = value;
+            found = true;
+        }
+    });
+    DesktopLaunch launch;
+    const std::vector<std::string> words = execWords(exec);
+    for (const std::string& word : words) {
+        if (word.compare(0, 8, "steam://") == 0) {
+            launch.steamUrl = word;
+            return launch;
+        }
+    }
+    std::size_t at = 0;
+    // env NAME=VALUE ... before the program.
+    if (at < words.size() && lastName(words[at]) == "env") ++at;
+    for (; at < words.size() && words[at].find('=') != std::string::npos && words[at][0] != '/'; ++at) {
+        if (words[at].compare(0, 11, "WINEPREFIX=") == 0) launch.winePrefix = words[at].substr(11);
+    }
+    if (at >= words.size()) {
+        launch.why = "a desktop entry that starts nothing";
+        return launch;
+    }
+    const std::string program = lastName(words[at]);
+    if (program.compare(0, 4, "wine") != 0) {
+        launch.why = "a desktop entry that starts " + program + ", not a Windows program under Wine nor a game in Steam";
+        return launch;
+    }
+    ++at;
+    // Wine's menu builder starts the file through start.exe: /Unix and its Linux path.
+    if (at < words.size() && sameFileName(lastName(words[at]), "start.exe")) {
+        for (++at; at < words.size() && words[at][0] == '/'; ++at) {
+            if (sameFileName(words[at], "/unix") && at + 1 < words.size()) {
+                launch.unixPath = words[at + 1];
+                return launch;
+            }
+        }
+    }
+    if (at >= words.size()) {
+        launch.why = "a desktop entry that starts Wine with no program";
+        return launch;
+    }
+    (words[at][0] == '/' ? launch.unixPath : launch.windowsPath) = words[at];
+    return launch;
 }

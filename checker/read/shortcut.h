@@ -2,13 +2,15 @@
 
 // Players drag a game's shortcut more often than its executable: a Shell Link
 // (.lnk) is followed to the file it names; an internet shortcut (.url, as a
-// store or launcher makes) names no file at all. Shell Links are read by hand,
-// each offset and length checked against the file, as the executable is.
+// store or launcher makes) names no file, but Steam's names its app; a Linux
+// desktop entry (.desktop) starts Wine with the game's path, or Steam with its
+// app. Shell Links are read by hand, each offset and length checked against
+// the file, as the executable is.
 
 #include <string>
 #include <vector>
 
-enum class ShortcutKind { None, ShellLink, InternetShortcut };
+enum class ShortcutKind { None, ShellLink, InternetShortcut, DesktopEntry };
 
 // By the file's contents, not its name.
 ShortcutKind shortcutKind(const std::vector<unsigned char>& file);
@@ -28,3 +30,24 @@ ShellLinkTarget readShellLink(const std::vector<unsigned char>& file, AnsiDecode
 
 // The URL= line of an internet shortcut; empty when there is none.
 std::string internetShortcutUrl(const std::vector<unsigned char>& file);
+
+// What a desktop entry's Exec line starts: Steam with an app's link
+// (`steam steam://rungameid/N`, Flatpak's `flatpak run ... com.valvesoftware.Steam
+// steam://rungameid/N`), or Wine as its menu builder writes it (`env
+// WINEPREFIX="..." wine C:\\windows\\command\\start.exe /Unix PATH`, or
+// `wine "C:\\Games\\game.exe"`): the path it runs, in the form it names it.
+struct DesktopLaunch {
+    std::string steamUrl;     // a steam:// link; empty: none
+    std::string unixPath;     // the file Wine starts, by its Linux path
+    std::string windowsPath;  // or by its Windows path, through `winePrefix`
+    std::string winePrefix;   // WINEPREFIX as the line sets it; empty: not set
+    std::string why;          // where it starts none of these: what it starts, in words
+};
+
+DesktopLaunch readDesktopEntry(const std::vector<unsigned char>& file);
+
+// The words of a desktop entry's Exec value as the freedesktop specification
+// splits them: its string escapes first, then double quotes (in which \ " `
+// and $ are escaped by a backslash; outside them a backslash keeps the next
+// character, as launchers take it), field codes (%f, %U, ...) dropped.
+std::vector<std::string> execWords(const std::string& exec);

@@ -103,6 +103,12 @@ std::vector<std::string> steamFolders();
 bool shortcutTargetPath(const std::string& shortcut, const std::string& target, bool relative,
                         std::string* path, std::string* why);
 
+// A Windows path as a Linux desktop entry names it for Wine, through the
+// prefix it sets (`prefix`; empty: WINEPREFIX, else ~/.wine); on Windows, as
+// it stands. False with the reason when it cannot be reached.
+bool windowsPathThroughPrefix(const std::string& windowsPath, const std::string& prefix, std::string* path,
+                              std::string* why);
+
 // What the checker says, on standard output or standard error.
 void writeOut(const std::string& text);
 void writeErr(const std::string& text);

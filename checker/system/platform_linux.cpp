@@ -327,3 +327,11 @@ std::vector<std::string> steamFolders() {
     const std::string h = home;
     return {h + "/.steam/steam", h + "/.local/share/Steam", h + "/.var/app/com.valvesoftware.Steam/.local/share/Steam"};
 }
+
+bool windowsPathThroughPrefix(const std::string& windowsPath, const std::string& prefix, std::string* path,
+                              std::string* why) {
+    const char* set = std::getenv("WINEPREFIX");
+    const char* home = std::getenv("HOME");
+    const WineLookup lookup = {"", !prefix.empty() ? prefix : set != nullptr ? set : "", home != nullptr ? home : ""};
+    return unixPathOf(windowsPath, false, lookup, path, why);
+}

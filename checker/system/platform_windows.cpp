@@ -267,3 +267,8 @@ std::vector<std::string> steamFolders() {
     folders.push_back((programFiles.empty() ? environment(L"ProgramFiles") : programFiles) + "\\Steam");
     return folders;
 }
+
+bool windowsPathThroughPrefix(const std::string& windowsPath, const std::string&, std::string* path, std::string*) {
+    *path = windowsPath;
+    return true;
+}

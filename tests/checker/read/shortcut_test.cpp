@@ -376,6 +376,17 @@ TEST(CheckerOnShortcuts, SteamsLeadThroughItsLibrariesToTheGame) {
         return path;
     };
     const std::string spaceGame = url("steam://rungameid/123");
+    // Steam's menu entry on Linux, and Flatpak Steam's.
+    const auto desktop = [&](const std::string& name, const std::string& exec) {
+        const std::string path = temp.path + "/" + name + ".desktop";
+        text(path, "[Desktop Entry]\nName=Space Game\nComment=Play this game on Steam\nExec=" + exec +
+                       "\nIcon=steam_icon_123\nTerminal=false\nType=Application\nCategories=Game;\n");
+        return path;
+    };
+    const std::string menuEntry = desktop("Space Game", "steam steam://rungameid/123");
+    const std::string flatpakEntry =
+        desktop("Space Game (Flatpak)", "/usr/bin/flatpak run --branch=stable --arch=x86_64 --command=/app/bin/steam "
+                                        "com.valvesoftware.Steam steam://rungameid/123");
     const std::string goneGame = url("steam://run/456");
     const std::string unknown = url("steam://rungameid/789");
 
@@ -387,6 +398,11 @@ TEST(CheckerOnShortcuts, SteamsLeadThroughItsLibrariesToTheGame) {
         const ScopedEnvironment env({{"HOME", home}});
         found = check({spaceGame});
         json = check({"--json", spaceGame});
+        for (const std::string& entry : {menuEntry, flatpakEntry}) {
+            const CheckRun run = check({entry});
+            EXPECT_EQ(run.firstLine().rfind("This is a Steam shortcut to app 123, installed in " + second, 0), 0u)
+                << run.out << run.err;
+        }
         gone = check({goneGame});
         none = check({unknown});
     }
@@ -427,6 +443,73 @@ TEST(CheckerOnShortcuts, SteamsLeadThroughItsLibrariesToTheGame) {
     EXPECT_NE(oneLine(noSteam.err).find("a Steam shortcut (steam://rungameid/123), but Steam's folder was not found."),
               std::string::npos)
         << noSteam.err;
+}
+
+// A desktop entry's Exec line split as the freedesktop specification says:
+// the file's string escapes (\s, \\), then double quotes, field codes dropped.
+TEST(DesktopEntries, ExecWordsAsTheSpecificationSplitsThem) {
+    const std::pair<std::string, std::vector<std::string>> kCases[] = {
+        {"steam steam://rungameid/123", {"steam", "steam://rungameid/123"}},
+        {"/usr/bin/flatpak run --branch=stable --arch=x86_64 --command=/app/bin/steam com.valvesoftware.Steam "
+         "steam://rungameid/123",
+         {"/usr/bin/flatpak", "run", "--branch=stable", "--arch=x86_64", "--command=/app/bin/steam",
+          "com.valvesoftware.Steam", "steam://rungameid/123"}},
+        // As Wine's menu builder writes one: four backslashes in the file are one in the word.
+        {"env WINEPREFIX=\"/home/p/.wine\" wine C:\\\\\\\\windows\\\\\\\\command\\\\\\\\start.exe /Unix "
+         "/home/p/.wine/dosdevices/c:/users/Public/Desktop/Space\\\\ Game.lnk",
+         {"env", "WINEPREFIX=/home/p/.wine", "wine", "C:\\windows\\command\\start.exe", "/Unix",
+          "/home/p/.wine/dosdevices/c:/users/Public/Desktop/Space Game.lnk"}},
+        {"wine \"C:\\\\\\\\Program Files\\\\\\\\Game\\\\\\\\game.exe\" %f", {"wine", "C:\\Program Files\\Game\\game.exe"}},
+        {"sh -c \"echo \\\\\"a \\\\$b\\\\\" 100%%\"", {"sh", "-c", "echo \"a $b\" 100%"}},
+        {"  spaced   out  ", {"spaced", "out"}},
+        {"", {}},
+    };
+    for (const auto& [exec, words] : kCases) EXPECT_EQ(execWords(exec), words) << exec;
+}
+
+// Desktop entries lead to the game: Wine's menu builder's (start.exe /Unix
+// and the game's own Windows shortcut in the prefix, followed too), one that
+// names the game by its Windows path through the prefix it sets, and Steam's
+// (below). One that starts another program says so.
+TEST(DesktopEntries, WinesLeadToTheGame) {
+    TempFolder temp;
+    const std::string prefix = makePrefix(temp);
+    const std::string exe = temp.make("prefix/drive_c/Games/Space Game") + "/game.exe";
+    writeFile(exe, gameExecutable(GameSetup{}));
+    ShellLinkParts parts;
+    parts.unicodePath = "C:\\Games\\Space Game\\game.exe";
+    const std::string lnk = temp.make("prefix/drive_c/users/Public/Desktop") + "/Space Game.lnk";
+    writeFile(lnk, shellLinkFile(parts));
+    const auto entry = [&](const std::string& name, const std::string& exec) {
+        const std::string path = temp.path + "/" + name + ".desktop";
+        const std::string text = "#!/usr/bin/env xdg-open\n[Desktop Entry]\nName=Space Game\nExec=" + exec +
+                                 "\nType=Application\nStartupNotify=true\nIcon=1A2B_game.0\n";
+        writeFile(path, std::vector<unsigned char>(text.begin(), text.end()));
+        return path;
+    };
+    std::string escapedLink = lnk;
+    for (std::size_t at = 0; (at = escapedLink.find(' ', at)) != std::string::npos; at += 3) {
+        escapedLink.replace(at, 1, "\\\\ ");
+    }
+    const std::string menu = entry("menu", "env WINEPREFIX=\"" + prefix + "\" wine C:\\\\\\\\windows\\\\\\\\command\\\\\\\\"
+                                           "start.exe /Unix " + escapedLink);
+    const std::string direct =
+        entry("direct", "env WINEPREFIX=\"" + prefix + "\" wine \"C:\\\\\\\\Games\\\\\\\\Space Game\\\\\\\\game.exe\"");
+    const std::string browser = entry("browser", "firefox %u");
+
+    const CheckRun fromMenu = check({menu});
+    const CheckRun fromDirect = check({direct});
+    const CheckRun fromBrowser = check({browser});
+
+    EXPECT_EQ(fromMenu.firstLine(), "Build A: the plug-in will apply.") << fromMenu.out << fromMenu.err;
+    EXPECT_TRUE(fromMenu.says("Shortcut\n" + menu + " -> " + lnk + ",\n")) << fromMenu.out;
+    EXPECT_EQ(fromDirect.firstLine(), "Build A: the plug-in will apply.") << fromDirect.out << fromDirect.err;
+    EXPECT_TRUE(fromDirect.says("Executable   " + prefix + "/drive_c/Games/Space Game/game.exe\n")) << fromDirect.out;
+    EXPECT_EQ(fromBrowser.status, 2);
+    EXPECT_NE(oneLine(fromBrowser.err).find("a desktop entry that starts firefox, not a Windows program under Wine "
+                                            "nor a game in Steam"),
+              std::string::npos)
+        << fromBrowser.err;
 }
 
 }  // namespace
