@@ -20,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     switch (shortcutKind(file)) {
         case ShortcutKind::ShellLink: readShellLink(file, asItIs); break;
         case ShortcutKind::InternetShortcut: internetShortcutUrl(file); break;
+        case ShortcutKind::DesktopEntry: readDesktopEntry(file); break;
         case ShortcutKind::None: break;
     }
     return 0;
