@@ -256,11 +256,19 @@ VirtualStore systemVirtualStore() {
 
 std::vector<std::string> steamFolders() {
     std::vector<std::string> folders;
-    // Steam writes its folder with forward slashes: Windows takes either.
+    // The registry's reader, looked up as the checker runs: it imports from
+    // KERNEL32 and msvcrt alone, as every Windows has them.
+    using RegGetValue = LONG(WINAPI*)(HKEY, LPCWSTR, LPCWSTR, DWORD, LPDWORD, PVOID, LPDWORD);
+    const HMODULE advapi = LoadLibraryW(L"advapi32.dll");
+    const auto read = advapi != nullptr ? reinterpret_cast<RegGetValue>(
+                                              reinterpret_cast<void*>(GetProcAddress(advapi, "RegGetValueW")))
+                                        : nullptr;
     wchar_t path[MAX_PATH * 4];
     DWORD size = sizeof path;
-    if (RegGetValueW(HKEY_CURRENT_USER, L"Software\\Valve\\Steam", L"SteamPath", RRF_RT_REG_SZ, nullptr, path, &size) ==
-        ERROR_SUCCESS) {
+    if (read != nullptr &&
+        read(HKEY_CURRENT_USER, L"Software\\Valve\\Steam", L"SteamPath", RRF_RT_REG_SZ, nullptr, path, &size) ==
+            ERROR_SUCCESS) {
+        // Steam writes its folder with forward slashes: Windows takes either.
         folders.push_back(utf8(path));
     }
     const std::string programFiles = environment(L"ProgramFiles(x86)");
