@@ -468,9 +468,10 @@ TEST(DesktopEntries, ExecWordsAsTheSpecificationSplitsThem) {
 }
 
 // Desktop entries lead to the game: Wine's menu builder's (start.exe /Unix
-// and the game's own Windows shortcut in the prefix, followed too), one that
-// names the game by its Windows path through the prefix it sets, and Steam's
-// (below). One that starts another program says so.
+// and the game's own Windows shortcut in the prefix, followed too), and one
+// that names the game by its Windows path through the prefix it sets (Steam's
+// are held with Steam's shortcuts, above). One that starts another program
+// says so.
 TEST(DesktopEntries, WinesLeadToTheGame) {
     TempFolder temp;
     const std::string prefix = makePrefix(temp);
