@@ -445,9 +445,9 @@ TEST(CheckerOnShortcuts, SteamsLeadThroughItsLibrariesToTheGame) {
         << noSteam.err;
 }
 
-// A desktop entry's Exec line split as the freedesktop specification says:
-// the file's string escapes (\s, \\), then double quotes, field codes dropped.
-TEST(DesktopEntries, ExecWordsAsTheSpecificationSplitsThem) {
+// A desktop entry's Exec line split as a desktop's launcher splits it: the
+// file's string escapes (\s, \\), then double quotes, field codes dropped.
+TEST(DesktopEntries, ExecWordsAsLaunchersSplitThem) {
     const std::pair<std::string, std::vector<std::string>> kCases[] = {
         {"steam steam://rungameid/123", {"steam", "steam://rungameid/123"}},
         {"/usr/bin/flatpak run --branch=stable --arch=x86_64 --command=/app/bin/steam com.valvesoftware.Steam "
