@@ -12,7 +12,7 @@
 #include "checker/decide/running_games.h"
 #include "checker/find/beside.h"
 #include "checker/find/paths.h"
-#include "checker/find/steam_library.h"
+#include "checker/read/steam_library.h"
 #include "checker/read/pe_image.h"
 #include "checker/system/platform.h"
 #include "checker/tell/file_report.h"

@@ -10,7 +10,7 @@
 #include "checker/decide/game_check.h"
 #include "checker/decide/running_games.h"
 #include "checker/read/pe_image.h"
-#include "checker/find/steam_library.h"
+#include "checker/read/steam_library.h"
 #include "checker/tell/words.h"
 
 // `running`: the processes that run this very file, and those of its name that

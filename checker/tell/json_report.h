@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "checker/find/steam_library.h"
+#include "checker/read/steam_library.h"
 #include "checker/decide/game_check.h"
 #include "checker/decide/running_games.h"
 #include "checker/read/pe_image.h"

@@ -1,31 +1,24 @@
-#include "checker/find/steam_library.h"
+#include "checker/read/steam_library.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "checker/find/paths.h"
 #include "checker/read/key_values.h"
+#include "checker/read/whole_file.h"
 #include "text/text.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Steam's files are small: more than this is no file of Steam's.
-constexpr std::uintmax_t kLargestSteamFile = 4u << 20;
-
+// A file of Steam's, read whole (never a pipe or a device) as KeyValues.
 bool readSteamFile(const fs::path& path, std::vector<KeyValue>* keys) {
-    std::error_code error;
-    const std::uintmax_t size = fs::file_size(path, error);
-    if (error || size > kLargestSteamFile) return false;
-    std::ifstream in(path, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<unsigned char> bytes;
     std::string why;
-    return in.good() || in.eof() ? readKeyValues(text, keys, &why) : false;
+    return readWholeFile(textOf(path), &bytes, &why) && readKeyValues(std::string(bytes.begin(), bytes.end()), keys, &why);
 }
 
 // Steam writes Windows' folders with forward slashes: named as Windows names them.
