@@ -519,7 +519,7 @@ std::string otherProcessLines(const std::vector<RunningGame>& others, const Tell
                     (other.fileChanged ? " runs this file as it was when it started (written since)"
                      : other.path.empty()
                          ? " (its path cannot be read)"
-                         : " runs " + namedProcessFile(other.path, other.pathThroughItsRoot, other.pathReplaced)) +
+                         : " runs " + namedFileOf(other)) +
                     pidCommand(how, other.pid);
         }
         return "\n" + field("Running", list);
@@ -537,7 +537,7 @@ std::string otherProcessLines(const std::vector<RunningGame>& others, const Tell
                      whoRuns(other) + " runs a file of this name" +
                          (other.path.empty()
                               ? ""
-                              : ", " + namedProcessFile(other.path, other.pathThroughItsRoot, other.pathReplaced) + ",") +
+                              : ", " + namedFileOf(other) + ",") +
                          " that is not this one, or cannot be proven to be (another install, a copy, a sandbox's or "
                          "an overlay's view). To check that game" + prompt + pidCommand(how, other.pid));
     }

@@ -89,14 +89,28 @@ Json codeJson(const CodeMeasure& code) {
     return {{"odd_percent", rounded(code.oddPercent(), 2)}, {"filler_bytes", code.filler}, {"code_window", code.window}};
 }
 
+// `head`'s keys, then `tail`'s, in their order.
+Json followedBy(Json head, const Json& tail) {
+    for (const auto& [key, value] : tail.items()) head[key] = value;
+    return head;
+}
+
+// The file a process runs, however it is named: its path, and whether that
+// leads there only through its own root, or names a file replaced since.
+Json fileFields(const std::string& path, bool throughItsRoot, bool replaced) {
+    return {{"path", textOrNull(path)}, {"path_through_its_root", throughItsRoot}, {"path_replaced", replaced}};
+}
+
+// A running game's process and the file it runs.
+Json whoAndWhat(const RunningGame& game) {
+    return followedBy({{"pid", game.pid}, {"process", game.name}},
+                      fileFields(game.path, game.pathThroughItsRoot, game.pathReplaced));
+}
+
 Json processFields(const RunningGame& game) {
     const ProcessCheck& check = game.check;
     const bool slots = check.slots == HostCheck::Fit;
-    return {{"pid", game.pid},
-            {"process", game.name},
-            {"path", textOrNull(game.path)},
-            {"path_through_its_root", game.pathThroughItsRoot},
-            {"path_replaced", game.pathReplaced},
+    return followedBy(whoAndWhat(game), {
             {"build", check.signature || check.layout == HostCheck::Fit ? Json(buildName(*check.build)) : Json(nullptr)},
             {"signature", check.signature},
             {"applied", stillStarting(game) ? Json(nullptr) : Json(appliedWord(check.applied))},
@@ -109,7 +123,7 @@ Json processFields(const RunningGame& game) {
             {"operand", orNull(check.operandRead, check.operand)},
             {"rows", orNull(!check.rows.empty(), hexBytes(check.rows))},
             {"rows_in_place", check.rowsInPlace},
-            {"plugin_loaded", game.pluginLoaded}};
+            {"plugin_loaded", game.pluginLoaded}});
 }
 
 // A running game found by the checker: its running-game result, or where its
@@ -117,13 +131,7 @@ Json processFields(const RunningGame& game) {
 Json runningGameJson(const RunningGame& game) {
     Json fields = game.problem.empty()
                       ? processFields(game)
-                      : Json{{"pid", game.pid},
-                             {"process", game.name},
-                             {"path", textOrNull(game.path)},
-                             {"path_through_its_root", game.pathThroughItsRoot},
-                             {"path_replaced", game.pathReplaced},
-                             {"applied", nullptr},
-                             {"plugin_loaded", game.pluginLoaded}};
+                      : followedBy(whoAndWhat(game), {{"applied", nullptr}, {"plugin_loaded", game.pluginLoaded}});
     fields["problem"] = textOrNull(game.problem);
     return fields;
 }
@@ -138,12 +146,7 @@ Json runningGamesArray(const std::vector<RunningGame>& games) {
 Json othersArray(const std::vector<RunningGame>& others) {
     Json items = Json::array();
     for (const RunningGame& other : others) {
-        items.push_back({{"pid", other.pid},
-                         {"process", other.name},
-                         {"path", textOrNull(other.path)},
-                         {"path_through_its_root", other.pathThroughItsRoot},
-                         {"path_replaced", other.pathReplaced},
-                         {"file_changed", other.fileChanged}});
+        items.push_back(followedBy(whoAndWhat(other), {{"file_changed", other.fileChanged}}));
     }
     return items;
 }
@@ -173,10 +176,7 @@ std::string cannotTellJson(const std::string& target, const std::string& why, co
     if (!processes.empty()) {
         Json list = Json::array();
         for (const auto& [pid, path] : processes) {
-            list.push_back({{"pid", pid},
-                            {"path", textOrNull(path.path)},
-                            {"path_through_its_root", path.throughItsRoot},
-                            {"path_replaced", path.replaced}});
+            list.push_back(followedBy({{"pid", pid}}, fileFields(path.path, path.throughItsRoot, path.replaced)));
         }
         fields["processes"] = list;
     }

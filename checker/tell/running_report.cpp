@@ -25,7 +25,7 @@ std::string checkItsFile(const RunningGame& game, const Telling& how) {
 // very file the player named; empty where the system cannot say.
 std::string executableField(const RunningGame& game) {
     return game.path.empty() || game.runsTheFile ? ""
-                                                 : field("Executable", namedProcessFile(game.path, game.pathThroughItsRoot, game.pathReplaced));
+                                                 : field("Executable", namedFileOf(game));
 }
 
 // What the code measure found in the running game's memory, in words.
@@ -120,6 +120,10 @@ std::string runningState(const RunningGame& game) {
     return "the changes are not in place";
 }
 
+std::string namedFileOf(const RunningGame& game) {
+    return game.path.empty() ? named(game.name) : namedProcessFile(game.path, game.pathThroughItsRoot, game.pathReplaced);
+}
+
 std::string whoRuns(const RunningGame& game) {
     return "process " + std::to_string(game.pid) + " (" + named(game.name) + ")";
 }
@@ -188,8 +192,7 @@ std::string processReport(const RunningGame& game, const Telling& how) {
 // A running game's state in one line, by the executable it runs: "C:\Games\game.exe: the plug-in's
 // changes are in place (build A, process 264)."
 std::string gameLine(const RunningGame& game) {
-    const std::string name =
-        game.path.empty() ? named(game.name) : namedProcessFile(game.path, game.pathThroughItsRoot, game.pathReplaced);
+    const std::string name = namedFileOf(game);
     const std::string process = "process " + std::to_string(game.pid);
     if (!game.problem.empty()) return name + ": cannot tell: it could not be read (" + process + "): " + game.problem + ".";
     const std::string build = "build " + std::string(buildName(*game.check.build)) + ", " + process;
@@ -255,11 +258,7 @@ std::string runningGamesReport(const RunningGames& found, const Telling& how) {
         }
         const std::string todo = game.problem.empty() ? whatToDo(game, how) : "";
         if (!todo.empty()) {
-            out += "\n" +
-                   paragraph((game.path.empty() ? named(game.name)
-                                              : namedProcessFile(game.path, game.pathThroughItsRoot, game.pathReplaced)) +
-                             ":") +
-                   todo;
+            out += "\n" + paragraph(namedFileOf(game) + ":") + todo;
         }
     }
     if (!elsewhere.empty()) out += "\n" + elsewhere;

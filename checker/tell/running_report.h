@@ -28,5 +28,9 @@ std::string runningState(const RunningGame& game);
 // "process 20 (game.exe)"
 std::string whoRuns(const RunningGame& game);
 
+// The file a running game runs, as a report names it (namedProcessFile); its
+// process's name where the system cannot say.
+std::string namedFileOf(const RunningGame& game);
+
 // The processes that may not be read, by reason, with the way forward.
 std::string refusedReport(const std::vector<RefusedProcess>& refused, const Telling& how, const std::string& again);
