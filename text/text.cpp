@@ -178,3 +178,8 @@ std::string shownName(const std::string& name) {
     }
     return shown;
 }
+
+std::string lastPathName(const std::string& path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}

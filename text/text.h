@@ -25,6 +25,9 @@ std::string hexBytes(const std::vector<unsigned char>& bytes);
 // not UTF-8 matches only itself.
 bool sameFileName(const std::string& a, const std::string& b);
 
+// The last name of a Linux or a Windows path: after its last slash of either kind.
+std::string lastPathName(const std::string& path);
+
 // One UTF-16 unit upper-cased as Windows and Wine compare names (text/upper_case.cpp).
 char16_t windowsUpperCase(char16_t unit);
 

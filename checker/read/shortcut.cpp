@@ -117,11 +117,6 @@ bool linkInfoPath(const Reader& info, AnsiDecoder fromAnsi, ShellLinkTarget* tar
 
 constexpr char kInternetShortcut[] = "InternetShortcut";
 
-// The last name of a Linux or a Windows path.
-std::string lastName(const std::string& path) {
-    const std::size_t at = path.find_last_of("/\\");
-    return at == std::string::npos ? path : path.substr(at + 1);
-}
 
 // Each line of an INI file (sections, and key=value lines), as Windows reads
 // them: the section it stands in (its name without brackets), the key and the
@@ -328,7 +323,7 @@ DesktopLaunch readDesktopEntry(const std::vector<unsigned char>& file) {
     }
     std::size_t at = 0;
     // env NAME=VALUE ... before the program.
-    if (at < words.size() && lastName(words[at]) == "env") ++at;
+    if (at < words.size() && lastPathName(words[at]) == "env") ++at;
     for (; at < words.size() && words[at].find('=') != std::string::npos && words[at][0] != '/'; ++at) {
         if (words[at].compare(0, 11, "WINEPREFIX=") == 0) launch.winePrefix = words[at].substr(11);
     }
@@ -336,14 +331,14 @@ DesktopLaunch readDesktopEntry(const std::vector<unsigned char>& file) {
         launch.why = "a desktop entry that starts nothing";
         return launch;
     }
-    const std::string program = lastName(words[at]);
+    const std::string program = lastPathName(words[at]);
     if (program.compare(0, 4, "wine") != 0) {
         launch.why = "a desktop entry that starts " + program + ", not a Windows program under Wine nor a game in Steam";
         return launch;
     }
     ++at;
     // Wine's menu builder starts the file through start.exe: /Unix and its Linux path.
-    if (at < words.size() && sameFileName(lastName(words[at]), "start.exe")) {
+    if (at < words.size() && sameFileName(lastPathName(words[at]), "start.exe")) {
         for (++at; at < words.size() && words[at][0] == '/'; ++at) {
             if (sameFileName(words[at], "/unix") && at + 1 < words.size()) {
                 launch.unixPath = words[at + 1];

@@ -19,12 +19,6 @@ namespace {
 
 constexpr std::uint64_t kPage = 0x1000;
 
-// After the last slash of either kind.
-std::string fileNameOf(const std::string& path) {
-    const auto slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 bool hexNumberAt(const std::string& text, std::uint64_t* value) {
     if (text.empty() || text.size() > 16) return false;
     std::uint64_t number = 0;
@@ -257,7 +251,7 @@ bool runsFromItsFolder(const std::vector<MappedFile>& files, const std::string& 
     const fs::path started = startedAs.empty() ? fs::path() : pathOf(processRoot + startedAs);
     for (const MappedFile& mapped : files) {
         // One replaced since it was mapped is not the file there now.
-        if (!mapped.image || mapped.deleted || !namedAsExecutable(fileNameOf(mapped.path))) continue;
+        if (!mapped.image || mapped.deleted || !namedAsExecutable(lastPathName(mapped.path))) continue;
         const fs::path seen = pathOf(processRoot + pathFromItsRoot(mapped.path, root));
         if (!fs::equivalent(seen, dragged, error)) continue;
         // Started by a path that leads to it: that path's folder is Wine's,
@@ -288,7 +282,7 @@ std::string startedAsPath(const std::string& cmdline, const std::string& executa
 
 bool mapsHoldModuleNamed(const std::string& text, const std::string& fileName) {
     for (const MappedFile& file : mappedFiles(text)) {
-        if (file.image && sameFileName(fileNameOf(file.path), fileName)) return true;
+        if (file.image && sameFileName(lastPathName(file.path), fileName)) return true;
     }
     return false;
 }
@@ -297,7 +291,7 @@ MappedFile programFileOfMaps(const std::string& text, const std::string& command
     const std::vector<MappedFile> files = mappedFiles(text);
     const MappedFile* lowest = nullptr;
     for (const MappedFile& file : files) {
-        const std::string name = fileNameOf(file.path);
+        const std::string name = lastPathName(file.path);
         if (!file.image || !namedAsExecutable(name)) continue;
         if (sameFileName(name, commandLineName)) return file;
         if (lowest == nullptr || file.first < lowest->first) lowest = &file;
@@ -325,7 +319,7 @@ std::uint64_t processStartTicks(const std::string& stat) {
 
 std::string programOfMaps(const std::string& text, const std::string& commandLineName) {
     const std::string path = programPathOfMaps(text, commandLineName);
-    return path.empty() ? commandLineName : fileNameOf(path);
+    return path.empty() ? commandLineName : lastPathName(path);
 }
 
 HostRegion mappedRegion(const std::vector<Mapping>& mappings, HostAddress address) {
@@ -364,7 +358,7 @@ std::string programArgument(const std::string& cmdline, const std::string& execu
     if (arguments.empty()) return {};
     if (!isWineLoader(executableName)) {
         for (std::size_t i = 1; i + 1 < arguments.size(); ++i) {
-            if (arguments[i].find('/') != std::string::npos && isWineLoader(fileNameOf(arguments[i]))) {
+            if (arguments[i].find('/') != std::string::npos && isWineLoader(lastPathName(arguments[i]))) {
                 return arguments[i + 1];
             }
         }
@@ -373,7 +367,7 @@ std::string programArgument(const std::string& cmdline, const std::string& execu
 }
 
 std::string windowsProgramOf(const std::string& cmdline, const std::string& executableName) {
-    return fileNameOf(programArgument(cmdline, executableName));
+    return lastPathName(programArgument(cmdline, executableName));
 }
 
 bool readWhereReadable(HostAddress address, unsigned char* out, std::uint32_t size,
