@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
@@ -237,7 +238,20 @@ bool settingsNameInFolder(const std::string& folder, std::string* name, std::str
 // with the reason (an internet shortcut names no file).
 bool followShortcut(const std::string& shortcut, const std::vector<unsigned char>& bytes, const Telling& how,
                     std::string* game, std::string* why) {
-    if (shortcutKind(bytes) == ShortcutKind::InternetShortcut) {
+    const ShortcutKind kind = shortcutKind(bytes);
+    const DesktopLaunch launch = kind == ShortcutKind::DesktopEntry ? readDesktopEntry(bytes) : DesktopLaunch{};
+    const std::string steamUrl = kind == ShortcutKind::InternetShortcut ? internetShortcutUrl(bytes) : launch.steamUrl;
+    // A game added to Steam from elsewhere: Steam's own list names its executable.
+    if (isAddedToSteam(steamGameIdOf(steamUrl))) {
+        const SteamAddedGame added = steamAddedGame(steamGameIdOf(steamUrl), steamFoldersOf(launch.steam, steamPlaces()));
+        if (added.executable.empty()) {
+            *why = "a Steam shortcut (" + steamUrl + ") to " + added.why + ". " + startFromLauncher(how, "Steam");
+            return false;
+        }
+        *game = textOf(asWineFindsIt(pathOf(added.executable)));
+        return true;
+    }
+    if (kind == ShortcutKind::InternetShortcut) {
         const std::string url = internetShortcutUrl(bytes);
         *why = "an internet shortcut" + (url.empty() ? std::string() : " (" + url + ")") +
                ", which starts the game through its store or launcher and names no file. Check the game's own "
@@ -245,8 +259,7 @@ bool followShortcut(const std::string& shortcut, const std::vector<unsigned char
                "then " + checkAFile(how, "the .exe there");
         return false;
     }
-    if (shortcutKind(bytes) == ShortcutKind::DesktopEntry) {
-        const DesktopLaunch launch = readDesktopEntry(bytes);
+    if (kind == ShortcutKind::DesktopEntry) {
         if (!launch.steamUrl.empty()) {
             *why = "a desktop entry that starts Steam (" + launch.steamUrl + "), which names no game installed in Steam";
             return false;
@@ -256,7 +269,7 @@ bool followShortcut(const std::string& shortcut, const std::vector<unsigned char
             return false;
         }
         if (!launch.unixPath.empty()) {
-            *game = launch.unixPath;
+            *game = textOf(asWineFindsIt(pathOf(launch.unixPath)));
             return true;
         }
         return windowsPathThroughPrefix(launch.windowsPath, launch.winePrefix, game, why);
@@ -342,24 +355,61 @@ int checkFolder(const Options& options, const VirtualStore& store, std::string* 
     return kCannotTell;
 }
 
+// Libraries Steam lists that are not there, for the end of a reason.
+std::string absentLibraries(const SteamGame& game) {
+    std::string list;
+    for (const std::string& library : game.absent) list += (list.empty() ? "" : ", ") + named(library);
+    return list.empty() ? "" : "; listed by Steam, but not there: " + list + " (is its disk mounted?)";
+}
+
 // A Steam shortcut (an internet shortcut to steam://rungameid/N): its game's
-// folder through Steam's libraries, answered as that folder dragged; where
-// none is found, what was looked for and where, and what to do instead.
+// folder through Steam's libraries, the copy Steam starts answered as that
+// folder dragged; where Steam's record does not say which copy it starts,
+// every copy named with what it holds; where none is found, what was looked
+// for and where, and what to do instead.
 int checkSteamShortcut(const Options& options, const VirtualStore& store, const std::string& shortcut,
-                       const std::string& url, unsigned app, std::string* out, std::string* err) {
-    const SteamGame game = steamGameFolder(app, steamFolders());
-    if (game.folder.empty()) {
+                       const std::string& url, unsigned app, SteamStarter starter, std::string* out,
+                       std::string* err) {
+    const std::vector<std::string> steams = steamFoldersOf(starter, steamPlaces());
+    SteamGame game = steamGameFolders(app, steams);
+    if (game.copies.empty()) {
+        // The Steam the shortcut starts is named by where it keeps its folder.
+        if (game.looked.empty() && !steams.empty() && starter != SteamStarter::Unknown) game.why = "Steam's folder was not found (" + named(steams.front()) + ")";
         std::string looked;
         for (const std::string& library : game.looked) looked += (looked.empty() ? "" : ", ") + named(library);
         return cannotTell(options, out, err, shortcut,
                           "a Steam shortcut (" + url + "), but " + game.why +
-                              (looked.empty() ? "" : " (Steam's libraries: " + looked + ")") +
+                              (looked.empty() ? "" : " (Steam's libraries: " + looked + absentLibraries(game) + ")") +
                               ". In Steam, open the game's folder (Manage, Browse local files), then " +
                               checkAFile(telling(options), "the .exe there"));
     }
-    Options inFolder = options;
-    inFolder.game = game.folder;
-    return checkFolder(inFolder, store, out, err, {shortcut, app});
+    const SteamCopy* starts = copySteamStarts(game);
+    if (starts != nullptr) {
+        Options inFolder = options;
+        inFolder.game = starts->folder;
+        SteamShortcut steam{shortcut, app};
+        for (const SteamCopy& copy : game.copies) {
+            if (&copy != starts) steam.otherCopies.push_back(copy.folder);
+        }
+        return checkFolder(inFolder, store, out, err, steam);
+    }
+    // Which copy Steam starts is not known: each named, with what it holds.
+    std::vector<SteamCopyCheck> copies;
+    for (const SteamCopy& copy : game.copies) {
+        SteamCopyCheck checked{copy, {}};
+        SettingsChoice settings;
+        std::string where;
+        std::string why;
+        const std::string inside = textOf(pathOf(copy.folder) / ".");
+        Options inFolder = options;
+        inFolder.game = copy.folder;
+        if (settingsFor(inside, inFolder, true, store, &settings, &where, &why)) lookBeside(inside, settings, &checked.check);
+        copies.push_back(checked);
+    }
+    const SteamShortcut steam{shortcut, app};
+    *out += options.json ? steamCopiesJson(steam, copies, game.recordedAbsent)
+                         : steamCopiesReport(steam, copies, game.recordedAbsent, telling(options));
+    return kCannotTell;
 }
 
 int checkFile(const Options& options, const VirtualStore& store, const Processes& processes, std::string* out,
@@ -374,10 +424,12 @@ int checkFile(const Options& options, const VirtualStore& store, const Processes
     // Steam's shortcuts, on Windows' desktop and in Linux's menus, name an app.
     const ShortcutKind kind = shortcutKind(bytes);
     if (kind == ShortcutKind::InternetShortcut || kind == ShortcutKind::DesktopEntry) {
-        const std::string url =
-            kind == ShortcutKind::InternetShortcut ? internetShortcutUrl(bytes) : readDesktopEntry(bytes).steamUrl;
-        const unsigned app = steamAppOf(url);
-        if (app != 0) return checkSteamShortcut(options, store, game, url, app, out, err);
+        const DesktopLaunch launch = kind == ShortcutKind::DesktopEntry ? readDesktopEntry(bytes) : DesktopLaunch{};
+        const std::string url = kind == ShortcutKind::InternetShortcut ? internetShortcutUrl(bytes) : launch.steamUrl;
+        const std::uint64_t id = steamGameIdOf(url);
+        if (id != 0 && !isAddedToSteam(id)) {
+            return checkSteamShortcut(options, store, game, url, static_cast<unsigned>(id), launch.steam, out, err);
+        }
     }
     if (kind != ShortcutKind::None) {
         shortcut = game;

@@ -11,6 +11,7 @@
 #include "checker/decide/game_view.h"
 #include "checker/read/held_bytes.h"
 #include "checker/read/pe_image.h"
+#include "checker/read/steam_library.h"
 #include "checker/find/virtual_store.h"
 #include "plugin/host_check.h"
 
@@ -92,6 +93,13 @@ struct FileCheck {
 };
 
 FileCheck checkGameFile(const PeImage& image, const SettingsChoice& settings);
+
+// A copy of a Steam app, where Steam's record does not say which one it
+// starts: the games in its folder (check.beside).
+struct SteamCopyCheck {
+    SteamCopy copy;
+    FileCheck check;
+};
 // The same over another source of the image's bytes (a test's, whose reads may fail).
 FileCheck checkGameFile(const GameSource& source, const PeImage& image, const SettingsChoice& settings);
 

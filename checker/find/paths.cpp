@@ -57,3 +57,22 @@ std::vector<std::string> spellingsIn(const std::filesystem::path& folder, const 
     }
     return spellings;
 }
+
+std::string nameOnDisk(const std::filesystem::path& folder, const std::string& name) {
+    const std::vector<std::string> spellings = spellingsIn(folder, name);
+    return spellings.empty() ? name : spellings.front();
+}
+
+std::filesystem::path asWineFindsIt(const std::filesystem::path& path) {
+    std::filesystem::path found;
+    for (const std::filesystem::path& part : path) {
+        const std::string name = textOf(part);
+        // The root, . and .. as they stand.
+        if (part.has_root_path() || name.empty() || name == "." || name == "..") {
+            found /= part;
+            continue;
+        }
+        found /= pathOf(nameOnDisk(found.empty() ? std::filesystem::path(".") : found, name));
+    }
+    return found;
+}

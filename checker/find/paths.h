@@ -30,3 +30,13 @@ std::filesystem::path systemAbsolute(const std::filesystem::path& path);
 // but for case, in the order the folder lists them (the first is the one Wine
 // opens); none when there is none, or the folder cannot be read.
 std::vector<std::string> spellingsIn(const std::filesystem::path& folder, const std::string& name);
+
+// The entry of `folder` named `name` but for case, as Wine takes it (the first
+// the folder lists); else `name` as it stands.
+std::string nameOnDisk(const std::filesystem::path& folder, const std::string& name);
+
+// A path as Wine and Windows find it: each name that is not there as spelled
+// is taken in the case the disk has it (Steam's folder and a command line
+// say game.exe where a copy on a case-sensitive disk holds GAME.EXE). Names
+// after one that is not there at all stay as they are.
+std::filesystem::path asWineFindsIt(const std::filesystem::path& path);

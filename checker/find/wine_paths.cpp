@@ -34,12 +34,6 @@ fs::path prefixOf(const WineLookup& lookup) {
     return {};
 }
 
-// The entry of `folder` named `name` but for case, as Wine takes it; else `name`.
-std::string nameOnDisk(const fs::path& folder, const std::string& name) {
-    const std::vector<std::string> spellings = spellingsIn(folder, name);
-    return spellings.empty() ? name : spellings.front();
-}
-
 bool startsWith(const std::string& text, const char* start) { return text.rfind(start, 0) == 0; }
 
 bool isDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }

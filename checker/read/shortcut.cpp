@@ -1,6 +1,8 @@
 #include "checker/read/shortcut.h"
 
 #include <algorithm>
+#include <cctype>
+#include <string>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -304,25 +306,155 @@ std::vector<std::string> execWords(const std::string& exec) {
     return kept;
 }
 
+namespace {
+
+bool startsWith(const std::string& text, const char* start) { return text.rfind(start, 0) == 0; }
+
+// %XX in a link's text as the byte it stands for.
+std::string unescapedUrl(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+        if (text[i] == '%' && i + 2 < text.size() && hex(text[i + 1]) && hex(text[i + 2])) {
+            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// Heroic's link: heroic://launch/RUNNER/APP, heroic://launch/APP, or
+// heroic://launch?appName=APP&runner=RUNNER.
+bool heroicGame(const std::string& link, LauncherGame* game) {
+    const std::string start = "heroic://launch";
+    if (link.size() <= start.size() || !sameFileName(link.substr(0, start.size()), start)) return false;
+    std::string rest = link.substr(start.size());
+    if (rest[0] == '?') {
+        for (std::size_t at = 1; at < rest.size();) {
+            const std::size_t end = std::min(rest.find('&', at), rest.size());
+            const std::string pair = rest.substr(at, end - at);
+            const std::size_t equals = pair.find('=');
+            const std::string key = pair.substr(0, equals);
+            const std::string value = equals == std::string::npos ? "" : unescapedUrl(pair.substr(equals + 1));
+            if (key == "appName") game->id = value;
+            if (key == "runner") game->runner = value;
+            at = end + 1;
+        }
+    } else if (rest[0] == '/') {
+        rest = rest.substr(1, rest.find_first_of("?#") == std::string::npos ? std::string::npos : rest.find_first_of("?#") - 1);
+        const std::size_t slash = rest.find('/');
+        game->id = unescapedUrl(slash == std::string::npos ? rest : rest.substr(slash + 1));
+        if (slash != std::string::npos) game->runner = rest.substr(0, slash);
+    }
+    game->launcher = Launcher::Heroic;
+    return !game->id.empty();
+}
+
+// The value of an option as bottles-cli takes it: -p VALUE, --program VALUE or --program=VALUE.
+bool optionValue(const std::vector<std::string>& words, std::size_t* at, const char* shortName, const char* longName,
+                 std::string* value) {
+    const std::string& word = words[*at];
+    const std::string withEquals = std::string(longName) + "=";
+    if (startsWith(word, withEquals.c_str())) {
+        *value = word.substr(withEquals.size());
+        return true;
+    }
+    if ((word == shortName || word == longName) && *at + 1 < words.size()) {
+        *value = words[++*at];
+        return true;
+    }
+    return false;
+}
+
+// A launcher's game named by the words: Lutris's, Heroic's or Bottles'.
+bool launcherGame(const std::vector<std::string>& words, DesktopLaunch* launch) {
+    LauncherGame& game = launch->launcher;
+    for (const std::string& word : words) {
+        game.flatpak = game.flatpak || word == "net.lutris.Lutris" || word == "com.heroicgameslauncher.hgl" ||
+                       word == "com.usebottles.bottles";
+    }
+    for (std::size_t at = 0; at < words.size(); ++at) {
+        const std::string& word = words[at];
+        for (const char* form : {"lutris:rungameid/", "lutris:rungame/"}) {
+            if (!startsWith(word, form)) continue;
+            game.launcher = Launcher::Lutris;
+            game.bySlug = std::string(form) == "lutris:rungame/";
+            game.id = unescapedUrl(word.substr(std::strlen(form)));
+            while (!game.id.empty() && game.id.back() == '/') game.id.pop_back();
+            return true;
+        }
+        if (heroicGame(word, &game)) return true;
+        if (lastPathName(word) == "bottles-cli" || word == "--command=bottles-cli") {
+            std::string executable;
+            for (++at; at < words.size(); ++at) {
+                std::string value;
+                if (optionValue(words, &at, "-b", "--bottle", &value)) game.bottle = value;
+                if (optionValue(words, &at, "-p", "--program", &value)) game.id = value;
+                if (optionValue(words, &at, "-e", "--executable", &value)) executable = value;
+            }
+            game.launcher = Launcher::Bottles;
+            // A file run in the bottle: the file itself.
+            if (!executable.empty() && executable[0] == '/') launch->unixPath = executable;
+            return true;
+        }
+    }
+    game = LauncherGame{};
+    return false;
+}
+
+// Wine's start with its options before the program: /unix PATH, or a Windows
+// path or name (start.exe /d FOLDER /wait "C:\Games\game.exe").
+bool afterStart(const std::vector<std::string>& words, std::size_t at, DesktopLaunch* launch) {
+    for (; at < words.size(); ++at) {
+        const std::string& word = words[at];
+        if (sameFileName(word, "/unix")) {
+            if (at + 1 >= words.size()) return false;
+            launch->unixPath = words[at + 1];
+            return true;
+        }
+        // Options that take a value: the window's title is in quotes, /d a folder.
+        if (sameFileName(word, "/d") || sameFileName(word, "/node") || sameFileName(word, "/affinity")) {
+            ++at;
+            continue;
+        }
+        if (word.empty() || word[0] == '/') continue;
+        launch->windowsPath = word;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 DesktopLaunch readDesktopEntry(const std::vector<unsigned char>& file) {
     std::string exec;
+    std::string folder;
     bool found = false;
     forEachIniLine(file, [&](const std::string& section, const std::string& key, const std::string& value) {
-        if (!found && section == "Desktop Entry" && key == "Exec") {
+        if (section != "Desktop Entry") return;
+        if (!found && key == "Exec") {
             exec = value;
             found = true;
         }
+        if (key == "Path" && folder.empty()) folder = value;
     });
     DesktopLaunch launch;
     const std::vector<std::string> words = execWords(exec);
     for (const std::string& word : words) {
         if (word.compare(0, 8, "steam://") == 0) {
             launch.steamUrl = word;
+            // The Steam that the line starts: Flatpak's by its app's name, Snap's by its own.
+            const bool flatpak = std::find(words.begin(), words.end(), "com.valvesoftware.Steam") != words.end();
+            const bool snap = lastPathName(words[0]) == "snap" || startsWith(words[0], "/snap/");
+            launch.steam = flatpak ? SteamStarter::Flatpak : snap ? SteamStarter::Snap : SteamStarter::Native;
             return launch;
         }
     }
+    if (launcherGame(words, &launch)) return launch;
     std::size_t at = 0;
-    // env NAME=VALUE ... before the program.
+    // env NAME=VALUE ... before the program, or NAME=VALUE alone.
     if (at < words.size() && lastPathName(words[at]) == "env") ++at;
     for (; at < words.size() && words[at].find('=') != std::string::npos && words[at][0] != '/'; ++at) {
         if (words[at].compare(0, 11, "WINEPREFIX=") == 0) launch.winePrefix = words[at].substr(11);
@@ -332,24 +464,37 @@ DesktopLaunch readDesktopEntry(const std::vector<unsigned char>& file) {
         return launch;
     }
     const std::string program = lastPathName(words[at]);
-    if (program.compare(0, 4, "wine") != 0) {
+    // umu's launcher runs the file it is given under Proton, in the prefix WINEPREFIX names.
+    const bool umu = program == "umu-run";
+    if (program.compare(0, 4, "wine") != 0 && !umu) {
         launch.why = "a desktop entry that starts " + program + ", not a Windows program under Wine nor a game in Steam";
         return launch;
     }
     ++at;
-    // Wine's menu builder starts the file through start.exe: /Unix and its Linux path.
-    if (at < words.size() && sameFileName(lastPathName(words[at]), "start.exe")) {
-        for (++at; at < words.size() && words[at][0] == '/'; ++at) {
-            if (sameFileName(words[at], "/unix") && at + 1 < words.size()) {
-                launch.unixPath = words[at + 1];
-                return launch;
-            }
-        }
-    }
-    if (at >= words.size()) {
+    // Wine's start: its menu builder's start.exe /Unix PATH, or start as players write it.
+    const bool start = at < words.size() && (sameFileName(lastPathName(words[at]), "start.exe") ||
+                                             sameFileName(lastPathName(words[at]), "start"));
+    if (!umu && start && afterStart(words, at + 1, &launch)) {
+    } else if (at >= words.size() || start) {
         launch.why = "a desktop entry that starts Wine with no program";
         return launch;
+    } else if (words[at][0] == '/') {
+        launch.unixPath = words[at];
+    } else {
+        launch.windowsPath = words[at];
     }
-    (words[at][0] == '/' ? launch.unixPath : launch.windowsPath) = words[at];
+    // A name with no folder (wine game.exe) is found in the folder the entry starts in.
+    const std::string& named = launch.unixPath.empty() ? launch.windowsPath : launch.unixPath;
+    const bool bare = !named.empty() && named.find_first_of("/\\:") == std::string::npos;
+    const bool relative = !named.empty() && named[0] != '/' && named.find(':') == std::string::npos && named[0] != '\\';
+    if ((bare || relative) && !folder.empty()) {
+        launch.unixPath = folder + (folder.back() == '/' ? "" : "/") + named;
+        std::replace(launch.unixPath.begin(), launch.unixPath.end(), '\\', '/');
+        launch.windowsPath.clear();
+    } else if (bare || relative) {
+        launch.why = "a desktop entry that starts " + named + " with no folder named (no Path= line)";
+        launch.windowsPath.clear();
+        launch.unixPath.clear();
+    }
     return launch;
 }

@@ -33,12 +33,32 @@ std::string internetShortcutUrl(const std::vector<unsigned char>& file);
 
 // What a desktop entry's Exec line starts: Steam with an app's link
 // (`steam steam://rungameid/N`, Flatpak's `flatpak run ... com.valvesoftware.Steam
-// steam://rungameid/N`), or Wine as its menu builder writes it (`env
-// WINEPREFIX="..." wine C:\\windows\\command\\start.exe /Unix PATH`, or
-// `wine "C:\\Games\\game.exe"`): the path it runs, in the form it names it.
+// steam://rungameid/N`, Snap's), Wine as its menu builder writes it (`env
+// WINEPREFIX="..." wine C:\\windows\\command\\start.exe /Unix PATH`), or as
+// players and tools write it (`wine start /unix PATH`, `wine "C:\\Games\\game.exe"`,
+// `wine game.exe` with the entry's Path=, `umu-run PATH`), or another
+// launcher's game (Lutris's, Bottles', Heroic's): the path it runs, in the
+// form it names it, or the launcher's own name for the game.
+enum class Launcher { None, Lutris, Bottles, Heroic };
+
+// Which Steam a shortcut starts: Unknown where it names none (an internet
+// shortcut), else the system's own, Flatpak's or Snap's.
+enum class SteamStarter { Unknown, Native, Flatpak, Snap };
+
+struct LauncherGame {
+    Launcher launcher = Launcher::None;
+    bool flatpak = false;   // the launcher's Flatpak (its files are in its own home)
+    std::string id;         // Lutris: the game's id or slug; Heroic: its appName; Bottles: the program
+    std::string bottle;     // Bottles: the bottle
+    bool bySlug = false;    // Lutris: `id` is the game's slug (lutris:rungame/SLUG)
+    std::string runner;     // Heroic: the store it was installed from, where the link says
+};
+
 struct DesktopLaunch {
     std::string steamUrl;     // a steam:// link; empty: none
-    std::string unixPath;     // the file Wine starts, by its Linux path
+    SteamStarter steam = SteamStarter::Unknown;  // the Steam that starts it
+    LauncherGame launcher;    // another launcher's game
+    std::string unixPath;     // the file Wine starts, by its Linux path (made whole with Path=)
     std::string windowsPath;  // or by its Windows path, through `winePrefix`
     std::string winePrefix;   // WINEPREFIX as the line sets it; empty: not set
     std::string why;          // where it starts none of these: what it starts, in words

@@ -92,10 +92,16 @@ std::FILE* openToRead(const std::string& path);
 // Linux, Windows-1252's, which Wine uses in the Western locales.
 std::string fromSystemCodePage(const std::string& text);
 
-// The folders Steam may be installed in, most likely first: on Windows the
-// one Steam's registry key names (SteamPath), then its default; on Linux
-// ~/.steam/steam, ~/.local/share/Steam and Flatpak's.
-std::vector<std::string> steamFolders();
+// The folders Steam may be installed in, most likely first, by the Steam that
+// keeps them: on Windows the one Steam's registry key names (SteamPath), then
+// its default; on Linux the system's Steam's ~/.steam/steam, ~/.steam/root and
+// ~/.local/share/Steam, Flatpak's in its app's home, Snap's in its own.
+struct SteamPlaces {
+    std::vector<std::string> native;
+    std::vector<std::string> flatpak;
+    std::vector<std::string> snap;
+};
+SteamPlaces steamPlaces();
 
 // The file a shortcut's path names, as this system reaches it: `target` in
 // Windows' form (UTF-8), relative to the shortcut's folder when `relative`.

@@ -321,11 +321,14 @@ void holdOwnConsoleWindow() {}
 
 VirtualStore systemVirtualStore() { return {}; }
 
-std::vector<std::string> steamFolders() {
+SteamPlaces steamPlaces() {
     const char* home = std::getenv("HOME");
     if (home == nullptr || *home == '\0') return {};
     const std::string h = home;
-    return {h + "/.steam/steam", h + "/.local/share/Steam", h + "/.var/app/com.valvesoftware.Steam/.local/share/Steam"};
+    return {{h + "/.steam/steam", h + "/.steam/root", h + "/.local/share/Steam"},
+            {h + "/.var/app/com.valvesoftware.Steam/.local/share/Steam",
+             h + "/.var/app/com.valvesoftware.Steam/.steam/steam"},
+            {h + "/snap/steam/common/.local/share/Steam", h + "/snap/steam/common/.steam/steam"}};
 }
 
 bool windowsPathThroughPrefix(const std::string& windowsPath, const std::string& prefix, std::string* path,

@@ -254,7 +254,7 @@ VirtualStore systemVirtualStore() {
     return store;
 }
 
-std::vector<std::string> steamFolders() {
+SteamPlaces steamPlaces() {
     std::vector<std::string> folders;
     // The registry's reader, looked up as the checker runs: it imports from
     // KERNEL32 and msvcrt alone, as every Windows has them.
@@ -273,7 +273,7 @@ std::vector<std::string> steamFolders() {
     }
     const std::string programFiles = environment(L"ProgramFiles(x86)");
     folders.push_back((programFiles.empty() ? environment(L"ProgramFiles") : programFiles) + "\\Steam");
-    return folders;
+    return {folders, {}, {}};
 }
 
 bool windowsPathThroughPrefix(const std::string& windowsPath, const std::string&, std::string* path, std::string*) {

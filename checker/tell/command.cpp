@@ -143,6 +143,11 @@ std::string checkTheRunningGame(const Telling& how) {
     return "while the game runs under Wine or Proton, run:" + runningCommand(how);
 }
 
+std::string startFromLauncher(const Telling& how, const std::string& launcher) {
+    if (how.speech == Speech::Windows) return "Start the game from " + launcher + ", then double-click menupatch-check while it runs.";
+    return "Start the game from " + launcher + "; while it runs, run:" + runningCommand(how);
+}
+
 std::string followedBy(const std::string& first, const std::string& next) {
     return first + (!first.empty() && first.back() == '\n' ? "" : " ") + next;
 }

@@ -42,6 +42,10 @@ std::string checkAFile(const Telling& how, const std::string& described);
 // The running game: "double-click menupatch-check while the game runs."
 std::string checkTheRunningGame(const Telling& how);
 
+// A game a launcher starts, where the launcher's files do not lead to it:
+// "Start the game from Lutris, then double-click menupatch-check while it runs."
+std::string startFromLauncher(const Telling& how, const std::string& launcher);
+
 // Two sentences, the second after the first: on the same line where the first
 // ends in words, on the next where it ends in a command.
 std::string followedBy(const std::string& first, const std::string& next);

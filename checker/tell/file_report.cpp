@@ -470,6 +470,24 @@ std::string pluginFileReport(const std::string& path, const FileCheck& beside, c
            field("What to do", "Put menupatch.dll in the game's folder, beside the game's executable.");
 }
 
+// The games a folder holds, a line each.
+std::string folderGames(const FileCheck& check) {
+    std::string out;
+    for (std::size_t i = 0; i < check.beside.size(); ++i) {
+        const BesideGame& game = check.beside[i];
+        out += field(i == 0 ? "In it" : "",
+                     fileNameOf(game.path) + (game.build != nullptr ? ": build " + std::string(buildName(*game.build))
+                                                                    : ": cannot be told from its file (" + game.hiddenWhy + ")"));
+    }
+    return out;
+}
+
+// A sentence as the second of two: its first letter lower-case.
+std::string lowerFirst(std::string text) {
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    return text;
+}
+
 std::string folderReport(const std::string& folder, const FileCheck& check, const Telling& how,
                          const SteamShortcut& steam) {
     // A Steam shortcut is answered by the folder Steam installed its game in.
@@ -490,12 +508,35 @@ std::string folderReport(const std::string& folder, const FileCheck& check, cons
     std::string out = paragraph(first) + "\n";
     if (!steam.path.empty()) out += field("Shortcut", named(steam.path) + ", Steam's app " + std::to_string(steam.app) + ":");
     out += field("Folder", named(folder));
-    for (std::size_t i = 0; i < check.beside.size(); ++i) {
-        const BesideGame& game = check.beside[i];
-        out += field(i == 0 ? "In it" : "",
-                     fileNameOf(game.path) + (game.build != nullptr ? ": build " + std::string(buildName(*game.build))
-                                                                    : ": cannot be told from its file (" + game.hiddenWhy + ")"));
+    out += folderGames(check);
+    for (const std::string& other : steam.otherCopies) {
+        out += field("Other copy", named(other) + ", in a library Steam does not start the game from (left behind "
+                                                  "by a move, say): putting the plug-in there changes nothing.");
     }
+    return out;
+}
+
+std::string steamCopiesReport(const SteamShortcut& steam, const std::vector<SteamCopyCheck>& copies,
+                              const std::vector<std::string>& recordedAbsent, const Telling& how) {
+    const std::string why =
+        !recordedAbsent.empty()
+            ? "Steam's record puts it in " + named(recordedAbsent.front()) +
+                  ", which Steam lists, but which is not there (is its disk mounted?)"
+            : "Steam's record does not say which of them it starts";
+    std::string out = paragraph("Cannot tell which copy this Steam shortcut starts: Steam has app " +
+                                std::to_string(steam.app) + " in " + std::to_string(copies.size()) +
+                                (copies.size() == 1 ? " library" : " libraries") + ", and " + why + ".") +
+                      "\n";
+    out += field("Shortcut", named(steam.path) + ", Steam's app " + std::to_string(steam.app) + ":");
+    for (const SteamCopyCheck& copy : copies) {
+        out += "\n" + field(copy.copy.recorded ? "Recorded" : "Copy", named(copy.copy.folder));
+        if (copy.check.beside.empty()) out += field("", "no executable in it is the game");
+        out += folderGames(copy.check);
+    }
+    const std::string way =
+        "In Steam, open the game's folder (Manage, Browse local files) to see which copy it starts, then " +
+        checkAFile(how, "the .exe there");
+    out += "\n" + field("What to do", followedBy(way, "Or " + lowerFirst(startFromLauncher(how, "Steam")))) ;
     return out;
 }
 

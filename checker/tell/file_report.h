@@ -39,3 +39,9 @@ std::string pluginFileReport(const std::string& path, const FileCheck& beside, c
 // (`steam`: the Steam shortcut that led to the folder, where one did.)
 std::string folderReport(const std::string& folder, const FileCheck& check, const Telling& how,
                          const SteamShortcut& steam = {});
+
+// A Steam shortcut whose app Steam has in several libraries, without a record
+// of which copy it starts (or with one that names a library not there): each
+// copy named with what its folder holds, the one Steam's record names first.
+std::string steamCopiesReport(const SteamShortcut& steam, const std::vector<SteamCopyCheck>& copies,
+                              const std::vector<std::string>& recordedAbsent, const Telling& how);

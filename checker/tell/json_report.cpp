@@ -197,10 +197,26 @@ std::string folderJson(const std::string& folder, const FileCheck& check, const 
     return written({{"file", folder},
                     {"shortcut", textOrNull(steam.path)},
                     {"steam_app", orNull(steam.app != 0, steam.app)},
+                    {"other_copies", steam.otherCopies},
                     {"check", "folder"},
                     {"applies", nullptr},
                     {"reason", "a folder, not the game's executable"},
                     {"beside", besideArray(check)}});
+}
+
+std::string steamCopiesJson(const SteamShortcut& steam, const std::vector<SteamCopyCheck>& copies,
+                            const std::vector<std::string>& recordedAbsent) {
+    Json list = Json::array();
+    for (const SteamCopyCheck& copy : copies) {
+        list.push_back({{"folder", copy.copy.folder}, {"recorded", copy.copy.recorded}, {"beside", besideArray(copy.check)}});
+    }
+    return written({{"shortcut", steam.path},
+                    {"steam_app", steam.app},
+                    {"check", "steam_copies"},
+                    {"applies", nullptr},
+                    {"reason", "Steam has the app in several libraries and does not say which copy it starts"},
+                    {"copies", list},
+                    {"recorded_not_there", recordedAbsent}});
 }
 
 std::string fileJson(const std::string& path, const PeImage& image, const FileCheck& check,

@@ -33,6 +33,12 @@ std::string notTheGameJson(const std::string& path, const std::string& why, cons
 std::string pluginFileJson(const std::string& path, const FileCheck& beside);
 std::string folderJson(const std::string& folder, const FileCheck& check, const SteamShortcut& steam = {});
 
+// Several copies of a Steam app, none known to be the one Steam starts:
+// {"check": "steam_copies", "applies": null, "shortcut", "steam_app",
+// "copies": [{"folder", "recorded", "beside"}], "recorded_not_there"}.
+std::string steamCopiesJson(const SteamShortcut& steam, const std::vector<SteamCopyCheck>& copies,
+                            const std::vector<std::string>& recordedAbsent);
+
 // --help and --version, asked for as JSON: the usage text, and the version.
 std::string helpJson(const std::string& usage);
 std::string versionJson(const std::string& version);

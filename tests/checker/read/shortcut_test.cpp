@@ -398,11 +398,15 @@ TEST(CheckerOnShortcuts, SteamsLeadThroughItsLibrariesToTheGame) {
         const ScopedEnvironment env({{"HOME", home}});
         found = check({spaceGame});
         json = check({"--json", spaceGame});
-        for (const std::string& entry : {menuEntry, flatpakEntry}) {
-            const CheckRun run = check({entry});
-            EXPECT_EQ(run.firstLine().rfind("This is a Steam shortcut to app 123, installed in " + second, 0), 0u)
-                << run.out << run.err;
-        }
+        const CheckRun run = check({menuEntry});
+        EXPECT_EQ(run.firstLine().rfind("This is a Steam shortcut to app 123, installed in " + second, 0), 0u)
+            << run.out << run.err;
+        // Flatpak's entry starts Flatpak's Steam, which is not here: native Steam's copy is not its game.
+        const CheckRun flatpakRun = check({flatpakEntry});
+        EXPECT_NE(oneLine(flatpakRun.err).find("Steam's folder was not found (" + home +
+                                               "/.var/app/com.valvesoftware.Steam/.local/share/Steam)"),
+                  std::string::npos)
+            << flatpakRun.out << flatpakRun.err;
         gone = check({goneGame});
         none = check({unknown});
     }
