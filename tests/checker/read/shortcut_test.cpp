@@ -517,4 +517,134 @@ TEST(DesktopEntries, WinesLeadToTheGame) {
         << fromBrowser.err;
 }
 
+// What a desktop entry starts, as players, Wine's menu builder, Steam and
+// other launchers write them: the game's path in the form the line names it,
+// the Steam it starts, or another launcher's name for the game.
+struct EntryCase {
+    std::string exec;
+    std::string path;  // the entry's Path= line; empty: none
+    DesktopLaunch launch;
+};
+
+DesktopLaunch launching(const std::function<void(DesktopLaunch&)>& set) {
+    DesktopLaunch launch;
+    set(launch);
+    return launch;
+}
+
+TEST(DesktopEntries, LeadToTheGameAsTheirLauncherStartsIt) {
+    const EntryCase kCases[] = {
+        {"wine start /unix \"/home/p/Games/Space Game/game.exe\"", "",
+         launching([](DesktopLaunch& l) { l.unixPath = "/home/p/Games/Space Game/game.exe"; })},
+        {"wine start.exe /Unix /home/p/game.exe", "", launching([](DesktopLaunch& l) { l.unixPath = "/home/p/game.exe"; })},
+        {"env WINEPREFIX=/home/p/pfx wine start /wait /d \"C:\\\\\\\\Games\" \"C:\\\\\\\\Games\\\\\\\\game.exe\"", "",
+         launching([](DesktopLaunch& l) {
+             l.windowsPath = "C:\\Games\\game.exe";
+             l.winePrefix = "/home/p/pfx";
+         })},
+        {"wine game.exe", "/home/p/Games/Space Game",
+         launching([](DesktopLaunch& l) { l.unixPath = "/home/p/Games/Space Game/game.exe"; })},
+        {"wine64 ./bin/game.exe", "/home/p/Games/",
+         launching([](DesktopLaunch& l) { l.unixPath = "/home/p/Games/./bin/game.exe"; })},
+        {"wine game.exe", "", launching([](DesktopLaunch& l) { l.why = "starts game.exe with no folder named"; })},
+        {"env WINEPREFIX=/home/p/pfx GAMEID=umu-0 PROTONPATH=GE-Proton umu-run /home/p/Games/game.exe", "",
+         launching([](DesktopLaunch& l) {
+             l.unixPath = "/home/p/Games/game.exe";
+             l.winePrefix = "/home/p/pfx";
+         })},
+        {"WINEPREFIX=/home/p/pfx wine C:\\\\\\\\Games\\\\\\\\game.exe", "", launching([](DesktopLaunch& l) {
+             l.windowsPath = "C:\\Games\\game.exe";
+             l.winePrefix = "/home/p/pfx";
+         })},
+        {"wine start", "", launching([](DesktopLaunch& l) { l.why = "starts Wine with no program"; })},
+        {"steam steam://rungameid/123", "", launching([](DesktopLaunch& l) {
+             l.steamUrl = "steam://rungameid/123";
+             l.steam = SteamStarter::Native;
+         })},
+        {"flatpak run com.valvesoftware.Steam steam://rungameid/123", "", launching([](DesktopLaunch& l) {
+             l.steamUrl = "steam://rungameid/123";
+             l.steam = SteamStarter::Flatpak;
+         })},
+        {"/snap/bin/steam steam://rungameid/123", "", launching([](DesktopLaunch& l) {
+             l.steamUrl = "steam://rungameid/123";
+             l.steam = SteamStarter::Snap;
+         })},
+        {"lutris lutris:rungameid/7", "", launching([](DesktopLaunch& l) {
+             l.launcher.launcher = Launcher::Lutris;
+             l.launcher.id = "7";
+         })},
+        {"flatpak run net.lutris.Lutris lutris:rungame/space-game", "", launching([](DesktopLaunch& l) {
+             l.launcher.launcher = Launcher::Lutris;
+             l.launcher.id = "space-game";
+             l.launcher.bySlug = true;
+             l.launcher.flatpak = true;
+         })},
+        {"bottles-cli run -p \"Space Game\" -b \"My Bottle\"", "", launching([](DesktopLaunch& l) {
+             l.launcher.launcher = Launcher::Bottles;
+             l.launcher.id = "Space Game";
+             l.launcher.bottle = "My Bottle";
+         })},
+        {"flatpak run --command=bottles-cli com.usebottles.bottles run --bottle=Games --program=Space", "",
+         launching([](DesktopLaunch& l) {
+             l.launcher.launcher = Launcher::Bottles;
+             l.launcher.id = "Space";
+             l.launcher.bottle = "Games";
+             l.launcher.flatpak = true;
+         })},
+        // A % in a desktop entry is written %%.
+        {"xdg-open heroic://launch?appName=Space%%20Game&runner=legendary", "", launching([](DesktopLaunch& l) {
+             l.launcher.launcher = Launcher::Heroic;
+             l.launcher.id = "Space Game";
+             l.launcher.runner = "legendary";
+         })},
+        {"xdg-open heroic://launch/gog/1234567", "", launching([](DesktopLaunch& l) {
+             l.launcher.launcher = Launcher::Heroic;
+             l.launcher.id = "1234567";
+             l.launcher.runner = "gog";
+         })},
+        {"firefox %u", "", launching([](DesktopLaunch& l) { l.why = "starts firefox, not a Windows program"; })},
+    };
+    for (const EntryCase& c : kCases) {
+        SCOPED_TRACE(c.exec);
+        const std::string text = "[Desktop Entry]\nName=Space Game\nExec=" + c.exec + "\n" +
+                                 (c.path.empty() ? "" : "Path=" + c.path + "\n") + "Type=Application\n";
+        const DesktopLaunch got = readDesktopEntry(std::vector<unsigned char>(text.begin(), text.end()));
+        const DesktopLaunch& want = c.launch;
+        EXPECT_EQ(got.unixPath, want.unixPath);
+        EXPECT_EQ(got.windowsPath, want.windowsPath);
+        EXPECT_EQ(got.winePrefix, want.winePrefix);
+        EXPECT_EQ(got.steamUrl, want.steamUrl);
+        EXPECT_EQ(got.steam, want.steam);
+        EXPECT_EQ(got.launcher.launcher, want.launcher.launcher);
+        EXPECT_EQ(got.launcher.id, want.launcher.id);
+        EXPECT_EQ(got.launcher.bottle, want.launcher.bottle);
+        EXPECT_EQ(got.launcher.bySlug, want.launcher.bySlug);
+        EXPECT_EQ(got.launcher.flatpak, want.launcher.flatpak);
+        EXPECT_EQ(got.launcher.runner, want.launcher.runner);
+        EXPECT_EQ(got.why.empty(), want.why.empty()) << got.why;
+        EXPECT_NE(got.why.find(want.why), std::string::npos) << got.why;
+    }
+}
+
+// Hand-written entries reach the game on disk, whatever the case its name has there.
+TEST(DesktopEntries, HandWrittenOnesFindTheGameAsWineDoes) {
+    TempFolder temp;
+    const std::string folder = temp.make("Games/Space Game");
+    writeFile(folder + "/GAME.EXE", gameExecutable(GameSetup{}));
+    const auto entry = [&](const std::string& name, const std::string& lines) {
+        const std::string path = temp.path + "/" + name + ".desktop";
+        const std::string text = "[Desktop Entry]\nName=Space Game\n" + lines + "Type=Application\n";
+        writeFile(path, std::vector<unsigned char>(text.begin(), text.end()));
+        return path;
+    };
+    for (const std::string& shortcut :
+         {entry("start", "Exec=wine start /unix \"" + folder + "/game.exe\"\n"),
+          entry("path", "Exec=wine game.exe\nPath=" + folder + "\n"),
+          entry("umu", "Exec=env GAMEID=0 umu-run \"" + temp.path + "/games/space game/Game.exe\"\n")}) {
+        const CheckRun run = check({shortcut});
+        EXPECT_EQ(run.firstLine(), "Build A: the plug-in will apply.") << run.out << run.err;
+        EXPECT_TRUE(run.says("Executable   " + folder + "/GAME.EXE\n")) << run.out;
+    }
+}
+
 }  // namespace
