@@ -13,6 +13,7 @@
 #include "checker/decide/running_games.h"
 #include "checker/find/beside.h"
 #include "checker/find/paths.h"
+#include "checker/read/launcher_games.h"
 #include "checker/read/steam_library.h"
 #include "checker/read/pe_image.h"
 #include "checker/system/platform.h"
@@ -259,6 +260,18 @@ bool followShortcut(const std::string& shortcut, const std::vector<unsigned char
                "then " + checkAFile(how, "the .exe there");
         return false;
     }
+    if (kind == ShortcutKind::DesktopEntry && launch.launcher.launcher != Launcher::None && launch.unixPath.empty()) {
+        // Another launcher's game: its own files name the executable.
+        const std::string launcher = launcherName(launch.launcher.launcher);
+        const LauncherFind found = launcherGame(launch.launcher, homeFolder());
+        if (found.executable.empty() && found.folder.empty()) {
+            *why = "a desktop entry that starts " + launcher + "'s game " + launch.launcher.id + ", but " + found.why +
+                   ". " + startFromLauncher(how, launcher);
+            return false;
+        }
+        *game = textOf(asWineFindsIt(pathOf(found.executable.empty() ? found.folder : found.executable)));
+        return true;
+    }
     if (kind == ShortcutKind::DesktopEntry) {
         if (!launch.steamUrl.empty()) {
             *why = "a desktop entry that starts Steam (" + launch.steamUrl + "), which names no game installed in Steam";
@@ -435,6 +448,12 @@ int checkFile(const Options& options, const VirtualStore& store, const Processes
         shortcut = game;
         if (!followShortcut(shortcut, bytes, telling(options), &game, &why)) {
             return cannotTell(options, out, err, shortcut, why);
+        }
+        // A launcher that knows only the game's folder: its games named, as a folder's are.
+        if (fs::is_directory(pathOf(game), error)) {
+            Options inFolder = options;
+            inFolder.game = game;
+            return checkFolder(inFolder, store, out, err);
         }
         if (!readWholeFile(game, &bytes, &why)) return cannotTell(options, out, err, shortcut + " -> " + game, why);
         // Wine's menu builder starts the game's own Windows shortcut: followed too.

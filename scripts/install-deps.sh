@@ -25,6 +25,11 @@ $wow64_only || need /usr/lib/wine/wine wine32:i386
 # which the server reads another program's memory (ReadProcessMemory).
 need /usr/lib/wine/wineserver64 wine64
 need /usr/include/nlohmann/json.hpp nlohmann-json3-dev
+# Other launchers' files, which lead their desktop entries to the game: Lutris's
+# games database (SQLite) and configs (YAML), Bottles' bottle.yml; static
+# libraries both, for the Linux checker is one file that needs nothing.
+need /usr/include/yaml-cpp/yaml.h libyaml-cpp-dev
+need /usr/include/sqlite3.h libsqlite3-dev
 # A sandbox as Flatpak makes one, and a container as Steam's runtime does, for the tests
 # of a game run in a world of its own.
 need bwrap bubblewrap

@@ -259,8 +259,19 @@ std::vector<std::string> execWords(const std::string& exec) {
     std::string word;
     bool inWord = false;
     bool quoted = false;
+    bool singleQuoted = false;
     for (std::size_t i = 0; i < line.size(); ++i) {
         const char c = line[i];
+        // Single quotes as the launchers' shell-like split takes them (Bottles
+        // writes its programs' names so): all in them as it stands.
+        if (singleQuoted) {
+            if (c == '\'') {
+                singleQuoted = false;
+            } else {
+                word += c;
+            }
+            continue;
+        }
         // A field code stands for what the launcher passes: none here; %% is a %.
         if (c == '%' && i + 1 < line.size()) {
             if (line[++i] == '%') word += '%';
@@ -293,6 +304,8 @@ std::vector<std::string> execWords(const std::string& exec) {
         inWord = true;
         if (c == '"') {
             quoted = true;
+        } else if (c == '\'') {
+            singleQuoted = true;
         } else {
             word += c;
         }

@@ -69,5 +69,6 @@ DesktopLaunch readDesktopEntry(const std::vector<unsigned char>& file);
 // The words of a desktop entry's Exec value as a desktop's launcher splits
 // them: its string escapes first, then double quotes (in which \ " `
 // and $ are escaped by a backslash; outside them a backslash keeps the next
-// character, as launchers take it), field codes (%f, %U, ...) dropped.
+// character, and single quotes keep all in them, as launchers take it), field
+// codes (%f, %U, ...) dropped.
 std::vector<std::string> execWords(const std::string& exec);

@@ -103,6 +103,10 @@ struct SteamPlaces {
 };
 SteamPlaces steamPlaces();
 
+// The player's home folder (HOME; on Windows USERPROFILE), where launchers keep
+// their files; empty where it is not set.
+std::string homeFolder();
+
 // The file a shortcut's path names, as this system reaches it: `target` in
 // Windows' form (UTF-8), relative to the shortcut's folder when `relative`.
 // False with the reason when it cannot be reached at all.

@@ -321,6 +321,11 @@ void holdOwnConsoleWindow() {}
 
 VirtualStore systemVirtualStore() { return {}; }
 
+std::string homeFolder() {
+    const char* home = std::getenv("HOME");
+    return home != nullptr ? home : "";
+}
+
 SteamPlaces steamPlaces() {
     const char* home = std::getenv("HOME");
     if (home == nullptr || *home == '\0') return {};

@@ -254,6 +254,8 @@ VirtualStore systemVirtualStore() {
     return store;
 }
 
+std::string homeFolder() { return environment(L"USERPROFILE"); }
+
 SteamPlaces steamPlaces() {
     std::vector<std::string> folders;
     // The registry's reader, looked up as the checker runs: it imports from
