@@ -77,19 +77,26 @@ test: deps
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	@bash scripts/run-tests.sh $(TEST_JOBS) $(SANITIZE_BUILD) $(NATIVE_BUILD)
 
-# The executable reader, the shortcut reader and the KeyValues reader, under libFuzzer for FUZZ_SECONDS
+# The executable reader, the shortcut reader, the KeyValues readers (text and binary) and the other
+# launchers' config readers, under libFuzzer for FUZZ_SECONDS
 # each; new inputs they find go to build/, the checked-in seeds stay as they are.
 FUZZ_SECONDS ?= 60
 fuzz: deps
 	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DMENUPATCH_SANITIZE=ON >/dev/null
-	@cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target pe_image_fuzz shortcut_fuzz key_values_fuzz
-	@mkdir -p build/fuzz-corpus build/fuzz-shortcut-corpus build/fuzz-key-values-corpus
+	@cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target pe_image_fuzz shortcut_fuzz key_values_fuzz \
+	    binary_key_values_fuzz launcher_config_fuzz
+	@mkdir -p build/fuzz-corpus build/fuzz-shortcut-corpus build/fuzz-key-values-corpus \
+	    build/fuzz-binary-key-values-corpus build/fuzz-launcher-config-corpus
 	@$(SANITIZE_BUILD)/tests/pe_image_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
 	    build/fuzz-corpus tests/fuzz/corpus 2>&1 | grep -E "INITED|DONE|^stat::|ERROR|SUMMARY|crash-|leak-|timeout-" || true
 	@$(SANITIZE_BUILD)/tests/shortcut_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
 	    build/fuzz-shortcut-corpus tests/fuzz/shortcut-corpus 2>&1 | grep -E "INITED|DONE|^stat::|ERROR|SUMMARY|crash-|leak-|timeout-" || true
 	@$(SANITIZE_BUILD)/tests/key_values_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
 	    build/fuzz-key-values-corpus tests/fuzz/key-values-corpus 2>&1 | grep -E "INITED|DONE|^stat::|ERROR|SUMMARY|crash-|leak-|timeout-" || true
+	@$(SANITIZE_BUILD)/tests/binary_key_values_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    build/fuzz-binary-key-values-corpus tests/fuzz/binary-key-values-corpus 2>&1 | grep -E "INITED|DONE|^stat::|ERROR|SUMMARY|crash-|leak-|timeout-" || true
+	@$(SANITIZE_BUILD)/tests/launcher_config_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    build/fuzz-launcher-config-corpus tests/fuzz/launcher-config-corpus 2>&1 | grep -E "INITED|DONE|^stat::|ERROR|SUMMARY|crash-|leak-|timeout-" || true
 
 dist: dll
 	@bash scripts/package.sh dist/menupatch.dll dist/menupatch-check.exe $$(cat $(WINDOWS_BUILD)/version.txt)

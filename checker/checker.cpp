@@ -61,6 +61,7 @@ struct Options {
     bool details = false;
     bool help = false;
     bool version = false;
+    bool ownWinePrefixOnly = false;  // under Wine: only its own prefix's games are seen
     unsigned pid = 0;
     std::string processName;
 };
@@ -68,7 +69,7 @@ struct Options {
 namespace fs = std::filesystem;
 
 Telling telling(const Options& options) {
-    return {options.speech, options.details, options.program, options.settings};
+    return {options.speech, options.details, options.program, options.settings, options.ownWinePrefixOnly};
 }
 
 // A message on standard error: a sentence, wrapped to the console as every
@@ -112,6 +113,12 @@ int cannotTell(const Options& options, std::string* out, std::string* err, const
     return kCannotTell;
 }
 
+
+// A reason a game was not found, and under Wine what the checker cannot see there.
+std::string withOtherPrefixes(const std::string& why, const Options& options) {
+    const std::string line = otherPrefixesLine(telling(options));
+    return line.empty() ? why : followedBy(why + ".", line);
+}
 
 bool parsePid(const std::string& text, unsigned* pid) {
     if (text.empty() || text.size() > 9) return false;
@@ -526,7 +533,10 @@ int checkProcess(const Options& options, const Processes& processes, std::string
                 found.push_back(process);
             }
         }
-        if (found.empty()) return cannotTell(options, out, err, options.processName, "no running process has that name");
+        if (found.empty()) {
+            return cannotTell(options, out, err, options.processName,
+                              withOtherPrefixes("no running process has that name", options));
+        }
         if (found.size() > 1) {
             // Two installs of the game, say: told apart by where each runs from.
             std::sort(found.begin(), found.end(),
@@ -558,7 +568,12 @@ int checkProcess(const Options& options, const Processes& processes, std::string
     GameSource source;
     std::string name;
     if (!processes.open(pid, &source, &name, &why)) {
-        return cannotTell(options, out, err, "process " + std::to_string(pid), why);
+        // A process of another prefix is none to Wine's server.
+        const bool unseen = !processes.openRefused() && std::none_of(all.begin(), all.end(), [pid](const RunningProcess& p) {
+            return p.pid == pid;
+        });
+        return cannotTell(options, out, err, "process " + std::to_string(pid),
+                          unseen ? withOtherPrefixes(why, options) : why);
     }
     // Where the system cannot name its module (a process not yet started), the list's name.
     const auto listedAs = std::find_if(all.begin(), all.end(), [pid](const RunningProcess& p) { return p.pid == pid; });
@@ -584,6 +599,7 @@ int runChecker(const std::vector<std::string>& args, const VirtualStore& store, 
                std::string* out, std::string* err, Speech speech, const std::string& program) {
     Options options;
     options.speech = speech;
+    options.ownWinePrefixOnly = processes.ownWinePrefixOnly;
     options.program = program;
     std::string why;
     if (!parse(args, &options, &why)) {

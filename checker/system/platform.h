@@ -81,6 +81,10 @@ struct Processes {
     std::function<void()> close;
     std::function<ProcessPath()> path;
     std::function<bool(const std::string&)> fileChangedSince;
+    // Under Wine the Windows checker sees only the processes of its own
+    // prefix's server: a game in Proton's or another launcher's prefix is not
+    // among them.
+    bool ownWinePrefixOnly = false;
 };
 
 Processes systemProcesses();

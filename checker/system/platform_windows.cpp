@@ -199,10 +199,16 @@ bool openProcessFileChangedSince(const std::string& file) {
     return ticks(data.ftLastWriteTime) > ticks(created) + kSecond;
 }
 
+// Wine's ntdll says it is Wine's.
+bool underWine() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 Processes systemProcesses() {
     return {listProcesses,        openGameProcess, processOpenRefused, processReadProblem,
             openProcessHasPlugin, openProcessRuns, closeGameProcess,   openProcessPath,
-            openProcessFileChangedSince};
+            openProcessFileChangedSince, underWine()};
 }
 
 std::FILE* openToRead(const std::string& path) { return _wfopen(wide(path).c_str(), L"rb"); }
@@ -242,8 +248,7 @@ VirtualStore systemVirtualStore() {
     VirtualStore store;
     // Wine redirects no write into a VirtualStore: under it the game reads
     // its own folder's file, whatever copy a Windows install left there.
-    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    if (ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr) return store;
+    if (underWine()) return store;
     // A 32-bit program sees ProgramFiles as the 32-bit folder; ProgramW6432 is the other one.
     for (const wchar_t* name : {L"ProgramFiles", L"ProgramFiles(x86)", L"ProgramW6432", L"ProgramData", L"SystemRoot"}) {
         const std::string folder = environment(name);

@@ -143,6 +143,14 @@ std::string checkTheRunningGame(const Telling& how) {
     return "while the game runs under Wine or Proton, run:" + runningCommand(how);
 }
 
+std::string otherPrefixesLine(const Telling& how) {
+    if (!how.ownWinePrefixOnly) return "";
+    return "Under Wine, menupatch-check.exe sees only the games of its own Wine prefix: a game in Proton's prefix "
+           "or another launcher's is not among them. menupatch-check for Linux (in the Linux archive) sees every "
+           "one; from a Linux terminal, while the game runs, run:" +
+           runningCommand(Telling{Speech::Linux, how.details, "menupatch-check", ""});
+}
+
 std::string startFromLauncher(const Telling& how, const std::string& launcher) {
     if (how.speech == Speech::Windows) return "Start the game from " + launcher + ", then double-click menupatch-check while it runs.";
     return "Start the game from " + launcher + "; while it runs, run:" + runningCommand(how);

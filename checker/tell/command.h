@@ -42,6 +42,11 @@ std::string checkAFile(const Telling& how, const std::string& described);
 // The running game: "double-click menupatch-check while the game runs."
 std::string checkTheRunningGame(const Telling& how);
 
+// Under Wine, where the Windows checker found no game or not the one asked
+// for: what it cannot see, and the Linux checker's command, which sees every
+// prefix's games. Empty elsewhere.
+std::string otherPrefixesLine(const Telling& how);
+
 // A game a launcher starts, where the launcher's files do not lead to it:
 // "Start the game from Lutris, then double-click menupatch-check while it runs."
 std::string startFromLauncher(const Telling& how, const std::string& launcher);

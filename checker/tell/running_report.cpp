@@ -241,6 +241,7 @@ std::string runningGamesReport(const RunningGames& found, const Telling& how) {
             out = paragraph("No running game found: none of the running processes is the game.") + "\n";
         }
         out += elsewhere;
+        if (!otherPrefixesLine(how).empty()) out += field("Not seen", otherPrefixesLine(how));
         out += field("What to do",
                      followedBy("To check the game's file, " + checkAFile(how, "its executable (or its shortcut)"),
                                 "To check the running game, start it with menupatch.dll in its folder, then " +

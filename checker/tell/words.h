@@ -72,6 +72,8 @@ struct Telling {
     // its bare name where the shell found it through PATH.
     std::string program = "menupatch-check";
     std::string settings;  // --settings as the player gave it; empty: none
+    // Run under Wine, it sees only its own prefix's games (Processes::ownWinePrefixOnly).
+    bool ownWinePrefixOnly = false;
 };
 
 // A measure and the limit it was held to, printed with as many decimals as

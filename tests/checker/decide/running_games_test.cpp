@@ -355,6 +355,37 @@ TEST(RunningGamesFound, ByPidAProgramThatIsNotTheGame) {
 // Two installs of one game running (a store copy and a backup, a modded and a
 // vanilla copy): each answer names the executable it runs, so the player
 // knows which folder wants menupatch.dll.
+// Under Wine the Windows checker sees only its own prefix's processes: where
+// it finds no game, or not the one asked for, it says what it cannot see and
+// gives the Linux checker's command; elsewhere it says nothing of prefixes.
+TEST(RunningGamesFound, UnderWineWhatItCannotSeeIsSaid) {
+    const std::vector<std::vector<std::string>> kWays = {{}, {"--process", "game.exe"}, {"--pid", "4242"}};
+    for (const bool underWine : {true, false}) {
+        Processes processes =
+            fakeProcesses(std::make_shared<std::vector<FakeProcess>>(std::vector<FakeProcess>{
+                process(11, "explorer.exe", otherProgram(), false, "/windows/explorer.exe")}));
+        processes.ownWinePrefixOnly = underWine;
+        for (const std::vector<std::string>& args : kWays) {
+            SCOPED_TRACE((underWine ? "under Wine " : "") + (args.empty() ? std::string("no argument") : args[0]));
+            const CheckerRun run = check(args, {}, processes);
+            const std::string said = unwrapped(run.out) + oneLine(run.err);
+            EXPECT_EQ(run.status, 2);
+            EXPECT_EQ(said.find("sees only the games of its own Wine prefix: a game in Proton's prefix or another "
+                                "launcher's is not among them") != std::string::npos,
+                      underWine)
+                << said;
+            // The Linux checker's command, on a line of its own.
+            std::istringstream lines(run.out + run.err);
+            bool command = false;
+            for (std::string line; std::getline(lines, line);) {
+                const std::size_t at = line.find_first_not_of(' ');
+                command = command || (at != 0 && at != std::string::npos && line.substr(at) == "menupatch-check");
+            }
+            EXPECT_EQ(command, underWine) << said;
+        }
+    }
+}
+
 TEST(RunningGamesFound, TwoInstallsToldApartByTheirPaths) {
     const std::string modded = "/games/Space Game (modded)/game.exe";
     const std::string vanilla = "/backup/Space Game/game.exe";
