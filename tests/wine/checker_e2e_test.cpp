@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <regex>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "substitute_host/game_executable.h"
 #include "tests/support/report_text.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/expected_rows.h"
 #include "tests/support/json_reader.h"
 #include "tests/support/shell_link_file.h"
@@ -461,14 +463,60 @@ TEST(RunningGamesUnderWine, FoundWithNothingNamed_NoneOnceItEnds) {
     EXPECT_EQ(none.err, "");
 }
 
+// Under Wine, what is not found may run in another prefix: said, with the Linux checker's command.
 TEST(CheckerOnRunningGame, NoSuchProcess) {
+    const std::string unseen = " Under Wine, menupatch-check.exe sees only the games of its own Wine prefix";
     const ProgramRun pid = runChecker({"--pid", "999999"});
     EXPECT_EQ(pid.exitCode, 2);
-    EXPECT_EQ(oneLine(pid.err), "menupatch-check: process 999999: no process with that id is running.\n");
+    EXPECT_EQ(oneLine(pid.err).rfind("menupatch-check: process 999999: no process with that id is running." + unseen, 0),
+              0u)
+        << pid.err;
 
     const ProgramRun name = runChecker({"--process", "no-such-game.exe"});
     EXPECT_EQ(name.exitCode, 2);
-    EXPECT_EQ(oneLine(name.err), "menupatch-check: no-such-game.exe: no running process has that name.\n");
+    EXPECT_EQ(oneLine(name.err).rfind("menupatch-check: no-such-game.exe: no running process has that name." + unseen, 0),
+              0u)
+        << name.err;
+}
+
+// The Windows checker in one prefix, the game in another (as Proton's and
+// another launcher's are): it cannot see the game, says so, and gives the
+// Linux checker's command, which sees every prefix's games.
+TEST(CheckerOnRunningGame, InAnotherPrefixSaysWhatItCannotSee) {
+    namespace fs = std::filesystem;
+    TempFolder temp;
+    const std::string name = "game-" + uniqueName(temp) + ".exe";
+    const std::string exe = temp.make("Game") + "/" + name;
+    fs::copy_file(MENUPATCH_SUBSTITUTE_HOST, exe);
+    StayingHost game = startStayingHost({"--build", "A"}, temp.path + "/stop", exe);
+    ASSERT_NE(game.pid, 0u) << game.output;
+    const char* routePrefix = std::getenv("MENUPATCH_WINEPREFIX");
+    const std::string prefix = temp.path + "/other-prefix";
+    ASSERT_EQ(runOnLinux({"/bin/cp", "-al", routePrefix != nullptr ? routePrefix : MENUPATCH_WINE_PREFIX, prefix}).exitCode,
+              0);
+    // The other prefix's server ends with the checker, before the test's folder goes.
+    const std::string wrapper = temp.path + "/then-stop-server.sh";
+    std::ofstream(wrapper) << "#!/bin/sh\n\"$@\"; status=$?; wineserver -k; exit $status\n";
+    fs::permissions(wrapper, fs::perms::owner_all);
+    ProgramRun survey;
+    ProgramRun byName;
+    {
+        const ScopedEnvironment other({{"MENUPATCH_WINEPREFIX", prefix}, {"MENUPATCH_WINE_WRAPPER", wrapper}});
+        survey = runChecker({});
+        byName = runChecker({"--process", name});
+    }
+    const ProgramRun fromLinux = runLinuxChecker({"--process", name});
+    stopStayingHost(game);
+
+    const std::string unseen = "sees only the games of its own Wine prefix: a game in Proton's prefix or another "
+                               "launcher's is not among them.";
+    EXPECT_EQ(survey.exitCode, 2) << survey.out << survey.err;
+    EXPECT_NE(unwrapped(survey.out).find(unseen), std::string::npos) << survey.out;
+    EXPECT_NE(survey.out.find("\n             menupatch-check\n"), std::string::npos) << survey.out;
+    EXPECT_EQ(byName.exitCode, 2);
+    EXPECT_NE(oneLine(byName.err).find(unseen), std::string::npos) << byName.err;
+    // The command it gives sees the game.
+    EXPECT_EQ(fromLinux.exitCode, 0) << fromLinux.out << fromLinux.err;
 }
 
 }  // namespace
