@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "checker/find/paths.h"
+#include "checker/find/steam_folders.h"
 #include "checker/read/binary_key_values.h"
 #include "checker/read/key_values.h"
 #include "checker/read/whole_file.h"
@@ -29,11 +30,12 @@ bool readSteamTextFile(const fs::path& path, std::vector<KeyValue>* keys) {
 }
 
 // Steam writes Windows' folders with forward slashes: named as Windows names them.
-std::string asTheSystemNamesIt(std::string path) {
+std::string asTheSystemNamesIt(const std::string& path) {
 #ifdef _WIN32
-    std::replace(path.begin(), path.end(), '/', '\\');
-#endif
+    return windowsFolderName(path);
+#else
     return path;
+#endif
 }
 
 bool isFolder(const std::string& path) {

@@ -280,6 +280,13 @@ std::string startedAsPath(const std::string& cmdline, const std::string& executa
     return path.is_absolute() ? path.lexically_normal().string() : "";
 }
 
+double startedOnTheWallClock(std::uint64_t startTicks, long ticksPerSecond, double wallClockNow, double bootClockNow) {
+    return wallClockNow - bootClockNow +
+           static_cast<double>(startTicks) / static_cast<double>(ticksPerSecond > 0 ? ticksPerSecond : 100);
+}
+
+bool writtenSinceStart(double writtenAt, double startedAt) { return writtenAt > startedAt + kStartMarginSeconds; }
+
 bool mapsHoldModuleNamed(const std::string& text, const std::string& fileName) {
     for (const MappedFile& file : mappedFiles(text)) {
         if (file.image && sameFileName(lastPathName(file.path), fileName)) return true;

@@ -120,6 +120,20 @@ MappedFile programFileOfMaps(const std::string& text, const std::string& command
 // where the text is not such a line.
 std::uint64_t processStartTicks(const std::string& stat);
 
+// When a process started on the wall clock, in seconds: its start ticks after
+// boot placed through the boot clock and the wall clock read at one moment
+// (btime in /proc/stat is only to a second).
+double startedOnTheWallClock(std::uint64_t startTicks, long ticksPerSecond, double wallClockNow, double bootClockNow);
+
+// A start time is known to a tick, a file's write time to the file system's
+// step: a file written within this margin of its game's start is not taken
+// for one written since.
+constexpr double kStartMarginSeconds = 1.0;
+
+// Whether a file written at `writtenAt` was written after a process that
+// started at `startedAt` (both on the wall clock, in seconds).
+bool writtenSinceStart(double writtenAt, double startedAt);
+
 // As VirtualQuery answers: from the page asked about to the first page whose
 // protection or state differs; outside every mapping, not committed.
 HostRegion mappedRegion(const std::vector<Mapping>& mappings, HostAddress address);

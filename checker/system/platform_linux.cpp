@@ -272,12 +272,10 @@ bool openProcessFileChangedSince(const std::string& file) {
     timespec now{};
     clock_gettime(CLOCK_BOOTTIME, &boot);
     clock_gettime(CLOCK_REALTIME, &now);
-    const long perSecond = sysconf(_SC_CLK_TCK);
-    const double startedAt = static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9 -
-                             (static_cast<double>(boot.tv_sec) + boot.tv_nsec / 1e9) +
-                             static_cast<double>(ticks) / static_cast<double>(perSecond > 0 ? perSecond : 100);
-    const double writtenAt = static_cast<double>(status.st_mtim.tv_sec) + status.st_mtim.tv_nsec / 1e9;
-    return writtenAt > startedAt + 1.0;
+    const double startedAt =
+        startedOnTheWallClock(ticks, sysconf(_SC_CLK_TCK), static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9,
+                              static_cast<double>(boot.tv_sec) + boot.tv_nsec / 1e9);
+    return writtenSinceStart(static_cast<double>(status.st_mtim.tv_sec) + status.st_mtim.tv_nsec / 1e9, startedAt);
 }
 
 Processes systemProcesses() {

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "checker/find/paths.h"
+#include "checker/find/steam_folders.h"
 #include "text/text.h"
 #include "checker/find/virtual_store.h"
 #include "host/page_access.h"
@@ -262,7 +263,7 @@ VirtualStore systemVirtualStore() {
 std::string homeFolder() { return environment(L"USERPROFILE"); }
 
 SteamPlaces steamPlaces() {
-    std::vector<std::string> folders;
+    std::string steamPath;
     // The registry's reader, looked up as the checker runs: it imports from
     // KERNEL32 and msvcrt alone, as every Windows has them.
     using RegGetValue = LONG(WINAPI*)(HKEY, LPCWSTR, LPCWSTR, DWORD, LPDWORD, PVOID, LPDWORD);
@@ -275,12 +276,9 @@ SteamPlaces steamPlaces() {
     if (read != nullptr &&
         read(HKEY_CURRENT_USER, L"Software\\Valve\\Steam", L"SteamPath", RRF_RT_REG_SZ, nullptr, path, &size) ==
             ERROR_SUCCESS) {
-        // Steam writes its folder with forward slashes: Windows takes either.
-        folders.push_back(utf8(path));
+        steamPath = utf8(path);
     }
-    const std::string programFiles = environment(L"ProgramFiles(x86)");
-    folders.push_back((programFiles.empty() ? environment(L"ProgramFiles") : programFiles) + "\\Steam");
-    return {folders, {}, {}};
+    return {windowsSteamFolders(steamPath, environment(L"ProgramFiles(x86)"), environment(L"ProgramFiles")), {}, {}};
 }
 
 bool windowsPathThroughPrefix(const std::string& windowsPath, const std::string&, std::string* path, std::string*) {

@@ -40,11 +40,10 @@ std::string posixQuoted(const std::string& word) {
         const utf8proc_ssize_t length =
             utf8proc_iterate(bytes + at, static_cast<utf8proc_ssize_t>(kept - at), &letter);
         const bool control = length <= 0 || letter < 0x20 || (letter >= 0x7F && letter < 0xA0);
-        // ! too: bash and zsh expand history in a pasted line's double quotes.
-        if (control || letter == '!') {
+        if (control) {
             const std::size_t count = length <= 0 ? 1 : static_cast<std::size_t>(length);
             for (std::size_t i = 0; i < count; ++i) format += textf("\\%03o", bytes[at + i]);
-            anyEscaped = anyEscaped || control;
+            anyEscaped = true;
             at += count;
             continue;
         }

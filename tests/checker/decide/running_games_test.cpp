@@ -584,6 +584,35 @@ TEST(RunningGamesFound, TheVerdictStaysInViewOf80x25) {
     }
 }
 
+// Other installs of the dragged file's name running: one is said in a line of
+// its own; from two on they are said once, then a line and a --pid command each.
+TEST(RunningGamesFound, OtherInstallsSaidOnceFromTwoOn) {
+    TempFolder temp;
+    const std::string plain = temp.make("Space Game") + "/game.exe";
+    writeFile(plain, gameExecutable(build("A")));
+    for (unsigned count = 1; count <= 3; ++count) {
+        SCOPED_TRACE(std::to_string(count) + " other installs");
+        List others;
+        for (unsigned i = 1; i <= count; ++i) {
+            others.push_back(process(100 + i, "game.exe", running(build("A"), true), true,
+                                     "/home/p/Games/Copy " + std::to_string(i) + "/game.exe"));
+        }
+        const CheckerRun run = check({plain}, {}, table(others));
+        const std::string said = unwrapped(run.out);
+        EXPECT_EQ(said.find("Other processes of this name run a file that is not this one") != std::string::npos,
+                  count >= 2)
+            << said;
+        EXPECT_EQ(said.find("runs a file of this name") != std::string::npos, count == 1) << said;
+        for (const FakeProcess& p : others) {
+            EXPECT_NE(said.find(count == 1 ? "process 101 (game.exe) runs a file of this name, " + p.runs
+                                           : "process " + std::to_string(p.pid) + " runs " + p.runs),
+                      std::string::npos)
+                << said;
+            EXPECT_NE(run.out.find(" --pid " + std::to_string(p.pid) + "\n"), std::string::npos) << run.out;
+        }
+    }
+}
+
 // A dragged file whose game runs: where the file cannot tell, the running
 // game that runs that very file answers; where it can, its state follows.
 TEST(RunningGamesFound, ForADraggedFile) {
@@ -827,6 +856,15 @@ TEST(RunningGamesFound, ForADraggedFile) {
     EXPECT_NE(unwrapped(besideRunning.out).find("but the running game has not loaded it: quit the game and start it again."),
               std::string::npos)
         << besideRunning.out;
+    // Without menupatch.dll beside it, and its game running without the changes:
+    // put it there; never "already in the game's folder".
+    const CheckerRun withoutIt =
+        check({plain}, {}, table({process(20, "game.exe", running(build("A"), false), false, plain)}));
+    EXPECT_NE(unwrapped(withoutIt.out).find("What to do   Put menupatch.dll in the game's folder, beside game.exe, and "
+                                            "start the game."),
+              std::string::npos)
+        << withoutIt.out;
+    EXPECT_FALSE(withoutIt.says("already")) << withoutIt.out;
     EXPECT_TRUE(check({"--json", ready}).says(fact("plugin_beside", true)));
     EXPECT_TRUE(check({"--json", plain}).says(fact("plugin_beside", false)));
     for (const Case& c : kCases) {

@@ -139,6 +139,11 @@ TEST(InternetShortcuts, RecognisedByContentWithTheirUrl) {
          "URL=steam://rungameid/123\r\nIconIndex=0\r\n",
          "steam://rungameid/123"},
         {"[Other]\nURL=elsewhere\n[internetshortcut]\nurl = steam://run/9\n", "steam://run/9"},
+        // Followed by another section (a wide-text copy, a property section): still the shortcut's own URL.
+        {"[InternetShortcut]\r\nURL=steam://rungameid/123\r\n[InternetShortcut.W]\r\nURL=steam://rungameid/9\r\n",
+         "steam://rungameid/123"},
+        {"[InternetShortcut]\r\nURL=steam://rungameid/123\r\n[{000214A0-0000-0000-C000-000000000046}]\r\nProp3=19,0\r\n",
+         "steam://rungameid/123"},
     };
     for (const auto& [text, url] : kFiles) {
         const std::vector<unsigned char> file(text.begin(), text.end());

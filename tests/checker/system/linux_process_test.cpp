@@ -401,6 +401,9 @@ TEST(ProcessRunsTheFile, FromItsFolderAsItsOwnViewShowsIt) {
     const std::string chrootRoot = t + "/srv/root";
     const std::string inChroot = file(chrootRoot + "/tmp/game.exe", "chroot");
     const std::string replaced = file(t + "/replaced/game.exe", "new");
+    // A relative link of another name (ln -s ../vanilla/game.exe play.exe), resolved from its own folder.
+    const std::string relativeLink = t + "/Desktop/play.exe";
+    fs::create_symlink("../vanilla/game.exe", relativeLink);
 
     struct Case {
         const char* name;
@@ -421,6 +424,11 @@ TEST(ProcessRunsTheFile, FromItsFolderAsItsOwnViewShowsIt) {
         {"OverlayViewIsNotTheGamesFile", vanilla, overlayRoot, "/", vanilla, false},
         {"RootOfItsOwn", chrootRoot + "/tmp/game.exe", chrootRoot, chrootRoot, inChroot, true},
         {"ReplacedSinceItWasMapped", replaced + " (deleted)", "", "/", replaced, false},
+        // A process of another name (started through a link), whose file the dragged one has since replaced.
+        {"AnotherNameItsFileReplacedByTheDraggedOne", replaced + " (deleted)", "", "/", replaced, false,
+         t + "/Desktop/other.exe"},
+        {"StartedThroughARelativeLinkOfAnotherName", vanilla, "", "/", relativeLink, true},
+        {"StartedThroughARelativeLink_TheLink", vanilla, "", "/", relativeLink, true, relativeLink},
         {"AnotherFile", native, "", "/", vanilla, false},
         {"NoSuchFile", native, "", "/", t + "/none/game.exe", false},
         // Started through the desktop's link: Wine looks in the desktop for its
@@ -529,6 +537,25 @@ TEST(ProcessStart, TicksAfterBootFromItsStatLine) {
         {"", 0},
     };
     for (const auto& [line, ticks] : kCases) EXPECT_EQ(processStartTicks(line), ticks) << line;
+}
+
+// A running game's file written shortly after the game started (within the
+// start time's margin: the start is known to a tick, the write to the file
+// system's step) is not written since; one written well after is.
+TEST(ProcessStart, AFileWrittenSinceItStartedByMoreThanTheMargin) {
+    // Started 250 ticks (2.5 s at 100 a second) after a boot 1000 s before the wall clock's 5000.
+    const double started = startedOnTheWallClock(250, 100, 5000.0, 1000.0);
+    EXPECT_DOUBLE_EQ(started, 4002.5);
+    EXPECT_DOUBLE_EQ(startedOnTheWallClock(250, 0, 5000.0, 1000.0), 4002.5);  // no tick rate: Linux's 100
+    const std::pair<double, bool> kWrites[] = {
+        {started - 3600.0, false},  // before it started
+        {started, false},
+        {started + 0.4, false},  // within the margin: the same moment, as far as can be told
+        {started + kStartMarginSeconds, false},
+        {started + kStartMarginSeconds + 0.01, true},
+        {started + 120.0, true},  // well after: an update, a patch
+    };
+    for (const auto& [written, since] : kWrites) EXPECT_EQ(writtenSinceStart(written, started), since) << written - started;
 }
 
 }  // namespace

@@ -45,16 +45,20 @@ std::vector<std::string> splitByShell(const char* shell, const std::string& comm
 // starts a variable's name, inside quotes as well, up to the next %: a name
 // that holds a " is none there is, and the text stands as it is (from the
 // second %, which may start a name again); any other may be one, and expand.
-// Then the C runtime's split (parsing C++ command-line arguments): spaces
-// outside quotes separate; 2n backslashes before a quote are n and the quote
-// opens or closes; 2n+1 are n and a quote that stands; others stand.
-std::vector<std::string> splitByCmd(const std::string& command) {
+// Wine's cmd differs in one rule: a caret right after a closing quote stands
+// as it is. Then the C runtime's split (parsing C++ command-line arguments):
+// spaces outside quotes separate; 2n backslashes before a quote are n and the
+// quote opens or closes; 2n+1 are n and a quote that stands; others stand.
+enum class Cmd { Windows, Wine };
+
+std::vector<std::string> splitByCmd(const std::string& command, Cmd cmd = Cmd::Windows) {
     std::string line;
     bool quoted = false;
     for (std::size_t i = 0; i < command.size(); ++i) {
         const char c = command[i];
         if (c == '"') quoted = !quoted;
-        if (c == '^' && !quoted && i + 1 < command.size()) {
+        const bool afterClosingQuote = i > 0 && command[i - 1] == '"' && !quoted;
+        if (c == '^' && !quoted && i + 1 < command.size() && !(cmd == Cmd::Wine && afterClosingQuote)) {
             line += command[++i];
             continue;
         }
@@ -172,13 +176,20 @@ TEST(Commands, SplitBackByEachPosixShellIntoTheSameWords) {
     }
 }
 
+// By Windows' cmd and by Wine's alike: a % between quotes, where Wine's cmd
+// would keep a caret that escaped it after a closing quote.
 TEST(Commands, SplitBackByCmdIntoTheSameWords) {
-    for (const Word& w : kWords) {
-        SCOPED_TRACE(w.name);
-        const Telling how{Speech::Windows, false, "C:\\Program Files\\menupatch\\menupatch-check.exe", ""};
-        const std::string command = commandText(how, {"--details", w.word});
-        EXPECT_EQ(splitByCmd(command), (std::vector<std::string>{how.program, "--details", w.word})) << command;
+    for (const Cmd cmd : {Cmd::Windows, Cmd::Wine}) {
+        for (const Word& w : kWords) {
+            SCOPED_TRACE(std::string(w.name) + (cmd == Cmd::Wine ? " in Wine's cmd" : " in Windows' cmd"));
+            const Telling how{Speech::Windows, false, "C:\\Program Files\\menupatch\\menupatch-check.exe", ""};
+            const std::string command = commandText(how, {"--details", w.word});
+            EXPECT_EQ(splitByCmd(command, cmd), (std::vector<std::string>{how.program, "--details", w.word})) << command;
+        }
     }
+    // The model itself: a caret after a closing quote escapes in Windows' cmd, stands in Wine's.
+    EXPECT_EQ(splitByCmd("\"a\"^&b"), std::vector<std::string>{"a&b"});
+    EXPECT_EQ(splitByCmd("\"a\"^&b", Cmd::Wine), std::vector<std::string>{"a^&b"});
 }
 
 // Every file a command names, absolute, so that it runs from any folder; a
