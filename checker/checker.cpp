@@ -428,7 +428,7 @@ int checkSteamShortcut(const Options& options, const VirtualStore& store, const 
     }
     const SteamShortcut steam{shortcut, app};
     *out += options.json ? steamCopiesJson(steam, copies, game.recordedAbsent)
-                         : steamCopiesReport(steam, copies, game.recordedAbsent, telling(options));
+                         : steamCopiesReport(steam, copies, game, telling(options));
     return kCannotTell;
 }
 
@@ -439,7 +439,15 @@ int checkFile(const Options& options, const VirtualStore& store, const Processes
     std::vector<unsigned char> bytes;
     std::string why;
     std::error_code error;
-    if (fs::is_directory(pathOf(game), error)) return checkFolder(options, store, out, err);
+    // Named in another case than the disk has it (game.exe for GAME.EXE): found as Wine finds it.
+    if (!fs::exists(pathOf(game), error) && fs::exists(asWineFindsIt(pathOf(game)), error)) {
+        game = textOf(asWineFindsIt(pathOf(game)));
+    }
+    if (fs::is_directory(pathOf(game), error)) {
+        Options inFolder = options;
+        inFolder.game = game;
+        return checkFolder(inFolder, store, out, err);
+    }
     if (!readWholeFile(game, &bytes, &why)) return cannotTell(options, out, err, game, why);
     // Steam's shortcuts, on Windows' desktop and in Linux's menus, name an app.
     const ShortcutKind kind = shortcutKind(bytes);

@@ -175,6 +175,7 @@ SteamGame steamGameFolders(unsigned app, const std::vector<std::string>& steamFo
         game.why = "Steam's folder was not found";
         return game;
     }
+    game.recorded = recorded;
     for (const std::string& library : recorded) {
         if (!isFolder(library) && std::find(game.recordedAbsent.begin(), game.recordedAbsent.end(), library) ==
                                       game.recordedAbsent.end()) {

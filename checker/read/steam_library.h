@@ -46,6 +46,8 @@ struct SteamGame {
     std::vector<std::string> absent;    // listed by Steam, but not there (a disk not mounted)
     // Libraries whose Steam records the app in them, but that are not there.
     std::vector<std::string> recordedAbsent;
+    // Every library whose Steam records the app in it.
+    std::vector<std::string> recorded;
     bool recordKept = false;            // a library list records its apps
 };
 

@@ -517,11 +517,14 @@ std::string folderReport(const std::string& folder, const FileCheck& check, cons
 }
 
 std::string steamCopiesReport(const SteamShortcut& steam, const std::vector<SteamCopyCheck>& copies,
-                              const std::vector<std::string>& recordedAbsent, const Telling& how) {
+                              const SteamGame& game, const Telling& how) {
     const std::string why =
-        !recordedAbsent.empty()
-            ? "Steam's record puts it in " + named(recordedAbsent.front()) +
+        !game.recordedAbsent.empty()
+            ? "Steam's record puts it in " + named(game.recordedAbsent.front()) +
                   ", which Steam lists, but which is not there (is its disk mounted?)"
+        : !game.recorded.empty() && std::none_of(copies.begin(), copies.end(),
+                                                 [](const SteamCopyCheck& c) { return c.copy.recorded; })
+            ? "Steam's record puts it in " + named(game.recorded.front()) + ", which holds no copy of it"
             : "Steam's record does not say which of them it starts";
     std::string out = paragraph("Cannot tell which copy this Steam shortcut starts: Steam has app " +
                                 std::to_string(steam.app) + " in " + std::to_string(copies.size()) +

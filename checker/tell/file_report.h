@@ -44,4 +44,4 @@ std::string folderReport(const std::string& folder, const FileCheck& check, cons
 // of which copy it starts (or with one that names a library not there): each
 // copy named with what its folder holds, the one Steam's record names first.
 std::string steamCopiesReport(const SteamShortcut& steam, const std::vector<SteamCopyCheck>& copies,
-                              const std::vector<std::string>& recordedAbsent, const Telling& how);
+                              const SteamGame& game, const Telling& how);

@@ -631,7 +631,7 @@ TEST(DesktopEntries, LeadToTheGameAsTheirLauncherStartsIt) {
     }
 }
 
-// Hand-written entries reach the game on disk, whatever the case its name has there.
+// Hand-written entries, and a path typed, reach the game on disk, whatever the case its name has there.
 TEST(DesktopEntries, HandWrittenOnesFindTheGameAsWineDoes) {
     TempFolder temp;
     const std::string folder = temp.make("Games/Space Game");
@@ -645,7 +645,9 @@ TEST(DesktopEntries, HandWrittenOnesFindTheGameAsWineDoes) {
     for (const std::string& shortcut :
          {entry("start", "Exec=wine start /unix \"" + folder + "/game.exe\"\n"),
           entry("path", "Exec=wine game.exe\nPath=" + folder + "\n"),
-          entry("umu", "Exec=env GAMEID=0 umu-run \"" + temp.path + "/games/space game/Game.exe\"\n")}) {
+          entry("umu", "Exec=env GAMEID=0 umu-run \"" + temp.path + "/games/space game/Game.exe\"\n"),
+          // The path itself, typed as Steam's folder or a command line names it.
+          temp.path + "/games/space game/game.exe"}) {
         const CheckRun run = check({shortcut});
         EXPECT_EQ(run.firstLine(), "Build A: the plug-in will apply.") << run.out << run.err;
         EXPECT_TRUE(run.says("Executable   " + folder + "/GAME.EXE\n")) << run.out;

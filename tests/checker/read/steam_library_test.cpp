@@ -287,6 +287,19 @@ const Layout kLayouts[] = {
      {"Cannot tell which copy this Steam shortcut starts", "is its disk mounted?"},
      "",
      "steam_copies"},
+    // The record names a library that holds no copy; one stands in another.
+    {"RecordedLibraryHoldsNoCopy",
+     [](const Home& h) {
+         writeText(h.native() + "/steamapps/libraryfolders.vdf", libraryFolders({{h.native(), {}}, {h.second(), {123}}}));
+         fs::create_directories(h.second() + "/steamapps");
+         h.copy(h.native());
+         return h.url("steam://rungameid/123");
+     },
+     2,
+     {"Steam's record puts it in {home}/Second Library, which holds no copy of it.",
+      "Copy {home}/.local/share/Steam/steamapps/common/Space Game"},
+     "",
+     "steam_copies"},
     // Named as Windows and Wine find them, whatever the case on a case-sensitive disk.
     {"NamesInAnotherCase",
      [](const Home& h) {
