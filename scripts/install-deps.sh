@@ -30,6 +30,8 @@ need /usr/include/nlohmann/json.hpp nlohmann-json3-dev
 # libraries both, for the Linux checker is one file that needs nothing.
 need /usr/include/yaml-cpp/yaml.h libyaml-cpp-dev
 need /usr/include/sqlite3.h libsqlite3-dev
+# The JSON answers the tests get, held to the published schema (draft 2020-12).
+need /usr/lib/python3/dist-packages/jsonschema/__init__.py python3-jsonschema
 # A sandbox as Flatpak makes one, and a container as Steam's runtime does, for the tests
 # of a game run in a world of its own.
 need bwrap bubblewrap

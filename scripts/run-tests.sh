@@ -51,6 +51,12 @@ ctest_run() {
   failed=$((failed + ran - ok - skip))
 }
 
+# Every JSON answer the tests get is kept here, and held to the published
+# schema once they have all run (tests/scripts/check_json_answers.py).
+export MENUPATCH_JSON_ANSWERS="$root/build/json-answers"
+rm -rf "$MENUPATCH_JSON_ANSWERS"
+mkdir -p "$MENUPATCH_JSON_ANSWERS"
+
 for tree in "$@"; do
   ctest_run "$tree" "$tree/Testing/ctest-output.txt"
 done
@@ -77,6 +83,14 @@ if $every_wine && [ $wine -eq 0 ]; then
       ctest_run "$last" "$last/Testing/ctest-output-$other.txt" -L e2e
     routes+=("Under $other's Wine ($(( passed + failed + skipped - before )) tests): ${said#*$'\n'}")
   done
+fi
+# The JSON answers of every run above, as one test more.
+echo
+if /usr/bin/python3 "$root/tests/scripts/check_json_answers.py" "$root/docs/menupatch-check.schema.json" \
+    "$MENUPATCH_JSON_ANSWERS"; then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1))
 fi
 grep -ah "^seed \|^random hosts:\|^loader layouts:" "${@/%//Testing/Temporary/LastTest.log}" 2>/dev/null || true
 

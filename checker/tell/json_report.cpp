@@ -2,8 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 
+#include "checker/tell/file_report.h"
 #include "checker/tell/words.h"
 #include "text/text.h"
 
@@ -169,54 +171,114 @@ Json besideArray(const FileCheck& check) {
     return beside;
 }
 
+// The verdict of a running game: its changes in place, not, partly; not laid
+// out as the game; or not to be told (not read to the end, still starting).
+const char* runningVerdict(const RunningGame& game) {
+    if (runningStatus(game) == 2) return "cannot_tell";
+    if (game.check.layout != HostCheck::Fit) return "does_not_apply";
+    return game.check.applied == Applied::Yes ? "applied" : game.check.applied == Applied::Partly ? "partly_applied"
+                                                                                                 : "not_applied";
+}
+
+// Of several: the one the exit status gives (runningStatus), the plainest word for it.
+const char* runningVerdict(const std::vector<RunningGame>& games) {
+    if (games.empty() || runningStatus(games) == 2) return "cannot_tell";
+    if (runningStatus(games) == 0) return "applied";
+    const bool partly = std::any_of(games.begin(), games.end(), [](const RunningGame& g) {
+        return std::string(runningVerdict(g)) == "partly_applied";
+    });
+    const bool someApplied = std::any_of(games.begin(), games.end(), [](const RunningGame& g) {
+        return std::string(runningVerdict(g)) == "applied";
+    });
+    const bool allOthers = std::all_of(games.begin(), games.end(), [](const RunningGame& g) {
+        return std::string(runningVerdict(g)) == "does_not_apply";
+    });
+    return allOthers ? "does_not_apply" : partly || someApplied ? "partly_applied" : "not_applied";
+}
+
+Json pathsOf(const std::vector<RunningGame>& games) {
+    Json paths = Json::array();
+    for (const RunningGame& game : games) {
+        if (!game.path.empty()) paths.push_back(game.path);
+    }
+    return paths;
+}
+
+Json pathsOf(const FileCheck& check) {
+    Json paths = Json::array();
+    for (const BesideGame& game : check.beside) paths.push_back(game.path);
+    return paths;
+}
+
+// Every answer leads with the same two keys, whatever the way in: its verdict
+// (one word of a small set, the same for the same state) and the game's
+// executable it speaks of, or null; where it speaks of several, all of them.
+Json answer(const char* verdict, const Json& executable, const Json& fields, const Json& executables = nullptr) {
+    Json head = {{"verdict", verdict}, {"executable", executable}};
+    if (!executables.is_null()) head["executables"] = executables;
+    return followedBy(head, fields);
+}
+
+// One path of several speaks for the answer where it is the only one.
+Json onlyOne(const Json& paths) { return paths.size() == 1 ? paths.front() : Json(nullptr); }
+
 }  // namespace
 
 std::string cannotTellJson(const std::string& target, const std::string& why, const ProcessPaths& processes) {
     Json fields = {{"check", "cannot_tell"}, {"target", textOrNull(target)}, {"reason", keptWhole(why)}};
+    Json executables = nullptr;
     if (!processes.empty()) {
         Json list = Json::array();
+        executables = Json::array();
         for (const auto& [pid, path] : processes) {
             list.push_back(followedBy({{"pid", pid}}, fileFields(path.path, path.throughItsRoot, path.replaced)));
+            if (!path.path.empty()) executables.push_back(path.path);
         }
         fields["processes"] = list;
     }
-    return written(fields);
+    return written(answer("cannot_tell", nullptr, fields, executables));
 }
 
 std::string notTheGameJson(const std::string& path, const std::string& why, const FileCheck& check) {
-    return written({{"file", path}, {"check", "not_the_game"}, {"applies", false}, {"reason", why},
-                    {"beside", besideArray(check)}});
+    return written(answer("not_the_game", path,
+                          {{"file", path}, {"check", "not_the_game"}, {"applies", false}, {"reason", why},
+                           {"beside", besideArray(check)}},
+                          pathsOf(check)));
 }
 
 std::string pluginFileJson(const std::string& path, const FileCheck& beside) {
-    return written({{"file", path}, {"check", "plugin"}, {"applies", false},
-                    {"reason", "this is menupatch.dll, the plug-in, not the game"}, {"beside", besideArray(beside)}});
+    return written(answer("not_the_game", onlyOne(pathsOf(beside)),
+                          {{"file", path}, {"check", "plugin"}, {"applies", false},
+                           {"reason", "this is menupatch.dll, the plug-in, not the game"}, {"beside", besideArray(beside)}},
+                          pathsOf(beside)));
 }
 
 std::string folderJson(const std::string& folder, const FileCheck& check, const SteamShortcut& steam) {
-    return written({{"file", folder},
+    return written(answer("cannot_tell", onlyOne(pathsOf(check)), {{"file", folder},
                     {"shortcut", textOrNull(steam.path)},
                     {"steam_app", orNull(steam.app != 0, steam.app)},
                     {"other_copies", steam.otherCopies},
                     {"check", "folder"},
                     {"applies", nullptr},
                     {"reason", "a folder, not the game's executable"},
-                    {"beside", besideArray(check)}});
+                    {"beside", besideArray(check)}}, pathsOf(check)));
 }
 
 std::string steamCopiesJson(const SteamShortcut& steam, const std::vector<SteamCopyCheck>& copies,
                             const std::vector<std::string>& recordedAbsent) {
     Json list = Json::array();
+    Json executables = Json::array();
     for (const SteamCopyCheck& copy : copies) {
         list.push_back({{"folder", copy.copy.folder}, {"recorded", copy.copy.recorded}, {"beside", besideArray(copy.check)}});
+        for (const Json& path : pathsOf(copy.check)) executables.push_back(path);
     }
-    return written({{"shortcut", steam.path},
+    return written(answer("cannot_tell", nullptr, {{"shortcut", steam.path},
                     {"steam_app", steam.app},
                     {"check", "steam_copies"},
                     {"applies", nullptr},
                     {"reason", "Steam has the app in several libraries and does not say which copy it starts"},
                     {"copies", list},
-                    {"recorded_not_there", recordedAbsent}});
+                    {"recorded_not_there", recordedAbsent}}, executables));
 }
 
 std::string fileJson(const std::string& path, const PeImage& image, const FileCheck& check,
@@ -259,6 +321,12 @@ std::string fileJson(const std::string& path, const PeImage& image, const FileCh
     const Json signs = {{"upx_sections", check.signs.upxSections},
                         {"entry_section", textOrNull(check.signs.entrySection)},
                         {"entry_outside_code", check.signs.entryOutsideCode}};
+    // The verdict the first line gives: the file's; where the file cannot
+    // tell, its running game's; a launcher beside the game is not the game.
+    const bool launcher = told && !fit && !check.signature && gameBeside(check);
+    const char* verdict = !told ? runningVerdict(running.games) : launcher ? "not_the_game"
+                          : fit ? "applies"
+                                : "does_not_apply";
     const Json fields = {
         {"file", path},
         {"shortcut", textOrNull(check.shortcut)},
@@ -291,20 +359,30 @@ std::string fileJson(const std::string& path, const PeImage& image, const FileCh
         {"running_games", runningGamesArray(running.games)},
         {"running_not_read", refusedArray(running.refused)},
         {"running_others", othersArray(running.others)}};
-    return written(fields);
+    return written(answer(verdict, path, fields));
 }
 
-std::string processJson(const RunningGame& game) { return written(processFields(game)); }
+std::string processJson(const RunningGame& game) {
+    return written(answer(runningVerdict(game), textOrNull(game.path), processFields(game)));
+}
 
 std::string runningGamesJson(const RunningGames& found) {
-    return written({{"check", "running_games"},
-                    {"looked_at", found.lookedAt},
-                    {"not_read", found.refused.size()},
-                    {"games", runningGamesArray(found.games)},
-                    {"plugin_elsewhere", runningGamesArray(found.pluginElsewhere)},
-                    {"refused", refusedArray(found.refused)}});
+    const Json paths = pathsOf(found.games);
+    return written(answer(runningVerdict(found.games), found.games.size() == 1 ? onlyOne(paths) : Json(nullptr),
+                          {{"check", "running_games"},
+                           {"looked_at", found.lookedAt},
+                           {"not_read", found.refused.size()},
+                           {"games", runningGamesArray(found.games)},
+                           {"plugin_elsewhere", runningGamesArray(found.pluginElsewhere)},
+                           {"refused", refusedArray(found.refused)}},
+                          paths));
 }
 
-std::string helpJson(const std::string& usage) { return written({{"check", "help"}, {"usage", usage}}); }
+// Asked for the usage or the version, the answer is that: its own verdict word.
+std::string helpJson(const std::string& usage) {
+    return written(answer("help", nullptr, {{"check", "help"}, {"usage", usage}}));
+}
 
-std::string versionJson(const std::string& version) { return written({{"check", "version"}, {"version", version}}); }
+std::string versionJson(const std::string& version) {
+    return written(answer("version", nullptr, {{"check", "version"}, {"version", version}}));
+}

@@ -581,8 +581,9 @@ TEST(CheckerArguments, EachSpellingTheHelpLists) {
         {{"-h"}, 0, "usage: menupatch-check"},
         {{"/?"}, 0, "usage: menupatch-check"},
         {{"--version"}, 0, "menupatch-check " MENUPATCH_VERSION "\n"},
-        {{"--json", "--version"}, 0, "{\"check\":\"version\",\"version\":\"" MENUPATCH_VERSION "\"}\n"},
-        {{"--json", "--help"}, 0, "{\"check\":\"help\",\"usage\":\"usage: menupatch-check"},
+        {{"--json", "--version"}, 0,
+         "{\"verdict\":\"version\",\"executable\":null,\"check\":\"version\",\"version\":\"" MENUPATCH_VERSION "\"}\n"},
+        {{"--json", "--help"}, 0, "{\"verdict\":\"help\",\"executable\":null,\"check\":\"help\",\"usage\":\"usage: menupatch-check"},
         {{"--", exe}, 0, "Build A: the plug-in will apply."},
     };
     std::string tried;

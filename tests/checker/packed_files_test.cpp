@@ -447,7 +447,7 @@ TEST(CheckerBesideTheGame, NamesTheGameBesideALauncher) {
     EXPECT_EQ(sixtyFourJson.status, text.status);
     EXPECT_TRUE(sixtyFourJson.says(fact("check", "not_the_game"))) << sixtyFourJson.out;
     CheckerRun onLinux;
-    onLinux.status = runChecker({temp.path + "/launcher64.exe"}, {}, noProcesses(), &onLinux.out, &onLinux.err,
+    onLinux.status = runCheckerKept({temp.path + "/launcher64.exe"}, {}, noProcesses(), &onLinux.out, &onLinux.err,
                                 Speech::Linux);
     EXPECT_EQ(onLinux.firstLine(), "This is not the game: Game.EXE beside it is build B: check that one: "
                                    "menupatch-check " + temp.path + "/Game.EXE")
@@ -468,7 +468,7 @@ TEST(CheckerBesideTheGame, ACannotTellReasonWithNamesAndACommand) {
     writeFile(folder + "/launcher64.exe", wide);
     writeFile(folder + "/wrapped game.exe", wrapped("A", true));
     CheckerRun json;
-    json.status = runChecker({"--json", folder + "/launcher64.exe"}, {}, noProcesses(), &json.out, &json.err,
+    json.status = runCheckerKept({"--json", folder + "/launcher64.exe"}, {}, noProcesses(), &json.out, &json.err,
                              Speech::Linux, "menupatch-check");
     EXPECT_EQ(json.status, 2) << json.out << json.err;
     JsonValue report;

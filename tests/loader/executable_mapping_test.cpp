@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "checker/checker.h"
+#include "tests/support/checker_run.h"
 #include "checker/read/pe_image.h"
 #include "text/text.h"
 #include "tests/support/fake_processes.h"
@@ -30,7 +31,7 @@ TEST_P(NamedLayouts, VerdictAndWhatStandsWhereOnceMapped) {
 
     std::string out;
     std::string err;
-    const int status = runChecker({"--json", exe}, {}, noProcesses(), &out, &err);
+    const int status = runCheckerKept({"--json", exe}, {}, noProcesses(), &out, &err);
 
     EXPECT_EQ(status, c.checkerStatus) << err;
     if (c.checkerStatus == 2) {
@@ -131,7 +132,7 @@ TEST(ExecutableMapping, SixtyFiveThousandSectionsAndAOneMebibyteManifest) {
 
     std::string out;
     std::string err;
-    const int status = runChecker({"--json", exe}, {}, noProcesses(), &out, &err);
+    const int status = runCheckerKept({"--json", exe}, {}, noProcesses(), &out, &err);
     PeImage image;
     ASSERT_EQ(readPeImage(file, &image).problem, ImageProblem::None);
     const std::string manifest = imageManifest(image);

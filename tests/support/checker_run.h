@@ -7,6 +7,7 @@
 
 #include "checker/checker.h"
 #include "tests/support/fake_processes.h"
+#include "tests/support/json_answers.h"
 #include "tests/support/json_reader.h"
 #include "tests/support/report_text.h"
 
@@ -23,11 +24,20 @@ struct CheckerRun {
     bool says(const Fact& fact) const { return holdsFact(out, fact); }
 };
 
+// The checker run as a test runs it: its JSON answers kept (json_answers.h).
+inline int runCheckerKept(const std::vector<std::string>& args, const VirtualStore& store, const Processes& processes,
+                          std::string* out, std::string* err, Speech speech = Speech::Windows,
+                          const std::string& program = "menupatch-check") {
+    const int status = runChecker(args, store, processes, out, err, speech, program);
+    keepJsonAnswer(args, *out, status);
+    return status;
+}
+
 // No process runs unless the test lays some out.
 inline CheckerRun check(const std::vector<std::string>& args, const VirtualStore& store = {},
                         const Processes& processes = noProcesses()) {
     CheckerRun run;
-    run.status = runChecker(args, store, processes, &run.out, &run.err);
+    run.status = runCheckerKept(args, store, processes, &run.out, &run.err);
     return run;
 }
 

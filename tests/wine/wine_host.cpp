@@ -1,5 +1,7 @@
 #include "tests/wine/wine_host.h"
 
+#include "tests/support/json_answers.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -7,6 +9,7 @@
 #include <sstream>
 
 #include "checker/system/proc_file.h"
+#include "tests/support/json_answers.h"
 
 long HostRun::number(const std::string& key) const {
     const auto found = report.find(key);
@@ -149,13 +152,17 @@ ProgramRun runUnderWine(const std::string& program, const std::vector<std::strin
 ProgramRun runChecker(const std::vector<std::string>& arguments, const std::string& folder) {
     ChildOptions in;
     in.folder = folder;
-    return runToEnd(wineCommand(MENUPATCH_CHECKER, arguments), in, kProgramSeconds);
+    const ProgramRun run = runToEnd(wineCommand(MENUPATCH_CHECKER, arguments), in, kProgramSeconds);
+    keepJsonAnswer(arguments, run.out, run.exitCode);
+    return run;
 }
 
 ProgramRun runLinuxChecker(const std::vector<std::string>& arguments) {
     std::vector<std::string> command = {MENUPATCH_LINUX_CHECKER};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    return runOnLinux(command);
+    const ProgramRun run = runOnLinux(command);
+    keepJsonAnswer(arguments, run.out, run.exitCode);
+    return run;
 }
 
 ProgramRun runOnLinux(const std::vector<std::string>& command) { return runToEnd(command, {}, kProgramSeconds); }

@@ -491,7 +491,7 @@ TEST(RunningGamesFound, ManyRefusalsOfOneReason) {
     List linux = list;
     linux.push_back(refused(10, "r.exe", kPtraceRefusal));
     CheckerRun onLinux;
-    onLinux.status = runChecker({"--details"}, {}, table(linux), &onLinux.out, &onLinux.err, Speech::Linux, "menupatch-check");
+    onLinux.status = runCheckerKept({"--details"}, {}, table(linux), &onLinux.out, &onLinux.err, Speech::Linux, "menupatch-check");
     EXPECT_NE(unwrapped(onLinux.out).find("(kernel.yama.ptrace_scope is 1): run menupatch-check with sudo:"),
               std::string::npos)
         << onLinux.out;
@@ -504,7 +504,7 @@ TEST(RunningGamesFound, ManyRefusalsOfOneReason) {
     const std::string file = temp.path + "/game.exe";
     writeFile(file, gameExecutable(build("A")));
     CheckerRun fileOnLinux;
-    fileOnLinux.status = runChecker({file}, {}, table({refused(10, "game.exe", kPtraceRefusal)}), &fileOnLinux.out,
+    fileOnLinux.status = runCheckerKept({file}, {}, table({refused(10, "game.exe", kPtraceRefusal)}), &fileOnLinux.out,
                                     &fileOnLinux.err, Speech::Linux, "menupatch-check");
     EXPECT_NE(fileOnLinux.out.find("\n             sudo menupatch-check " + file + "\n"), std::string::npos)
         << fileOnLinux.out;
@@ -570,7 +570,7 @@ TEST(RunningGamesFound, TheVerdictStaysInViewOf80x25) {
         for (const Case& c : kCases) {
             SCOPED_TRACE(std::string(c.name) + (speech == Speech::Linux ? " on Linux" : " on Windows"));
             CheckerRun run;
-            run.status = runChecker(c.args, {}, table(*c.processes), &run.out, &run.err, speech,
+            run.status = runCheckerKept(c.args, {}, table(*c.processes), &run.out, &run.err, speech,
                                     "/home/player/Downloads/menupatch-1.6.0/menupatch-check");
             EXPECT_EQ(run.firstLine().rfind(c.firstLine, 0), 0u) << run.out;
             EXPECT_TRUE(verdictInView(run.out)) << run.out;

@@ -220,7 +220,7 @@ class LauncherEntries : public testing::TestWithParam<LauncherCase> {};
 // As a Linux player runs it: the launchers are Linux's.
 CheckerRun checkOnLinux(const std::vector<std::string>& args) {
     CheckerRun run;
-    run.status = runChecker(args, {}, noProcesses(), &run.out, &run.err, Speech::Linux);
+    run.status = runCheckerKept(args, {}, noProcesses(), &run.out, &run.err, Speech::Linux);
     return run;
 }
 

@@ -36,7 +36,7 @@ std::vector<unsigned char> wrapped(const char* name) {
 
 CheckerRun checkIn(Speech speech, const std::vector<std::string>& args, const Processes& processes = noProcesses()) {
     CheckerRun run;
-    run.status = runChecker(args, {}, processes, &run.out, &run.err, speech);
+    run.status = runCheckerKept(args, {}, processes, &run.out, &run.err, speech);
     return run;
 }
 
