@@ -64,6 +64,10 @@ struct Options {
     bool ownWinePrefixOnly = false;  // under Wine: only its own prefix's games are seen
     unsigned pid = 0;
     std::string processName;
+    // How the player reached the executable, where it is not the file named:
+    // the folder, or the Steam shortcut through its folder.
+    std::string foundIn;
+    SteamShortcut viaSteam;
 };
 
 namespace fs = std::filesystem;
@@ -347,6 +351,7 @@ void lookBeside(const std::string& game, const SettingsChoice& settings, FileChe
         ++check->besideRead;
         const FileCheck other = checkGameFile(image, settings);
         if (!other.problem.empty()) continue;
+        if (other.hidden.empty() && other.check != HostCheck::Fit) check->notGames.push_back(path);
         if (!other.hidden.empty()) {
             check->beside.push_back({path, nullptr, hiddenReason(other)});
         } else if (other.check == HostCheck::Fit) {
@@ -357,8 +362,23 @@ void lookBeside(const std::string& game, const SettingsChoice& settings, FileChe
 
 // A folder dragged for the game's executable, or the one a Steam shortcut
 // leads to (`steam`: the shortcut, and its app): the games in it named.
-int checkFolder(const Options& options, const VirtualStore& store, std::string* out, std::string* err,
-                const SteamShortcut& steam = {}) {
+int checkFile(const Options& options, const VirtualStore& store, const Processes& processes, std::string* out,
+              std::string* err);
+
+// Of a folder's games, the worst: one whose file cannot tell makes it 2.
+int folderStatus(const FileCheck& check) {
+    const bool hidden = std::any_of(check.beside.begin(), check.beside.end(),
+                                    [](const BesideGame& game) { return game.build == nullptr; });
+    return hidden ? kCannotTell : kApplies;
+}
+
+// A folder named for the game's executable, or the one a Steam shortcut
+// leads to (`steam`: the shortcut, and its app): where it holds one game (or,
+// where it holds none, one executable), answered as that file, in the same
+// words, with the way in said under the verdict; where several, each named
+// with what the plug-in does to it.
+int checkFolder(const Options& options, const VirtualStore& store, const Processes& processes, std::string* out,
+                std::string* err, const SteamShortcut& steam = {}) {
     SettingsChoice settings;
     std::string where;
     std::string why;
@@ -366,13 +386,25 @@ int checkFolder(const Options& options, const VirtualStore& store, std::string* 
     // Its executables, as those beside a launcher are looked at.
     const std::string inside = textOf(pathOf(options.game) / ".");
     if (settingsFor(inside, options, true, store, &settings, &where, &why)) lookBeside(inside, settings, &check);
-    if (check.beside.empty()) {
+    const std::size_t games = check.beside.size();
+    if (games == 1 || (games == 0 && check.notGames.size() == 1)) {
+        Options one = options;
+        one.game = games == 1 ? check.beside.front().path : check.notGames.front();
+        one.foundIn = options.game;
+        one.viaSteam = steam;
+        return checkFile(one, store, processes, out, err);
+    }
+    if (games == 0) {
+        const std::string none =
+            check.notGames.empty()
+                ? "no executable in it"
+                : std::to_string(check.notGames.size()) + " executables in it, none of them laid out as a known build "
+                                                          "of the game";
         return cannotTell(options, out, err, steam.path.empty() ? options.game : steam.path + " -> " + options.game,
-                          steam.path.empty() ? "a folder, not the game's executable"
-                                             : "Steam's folder of the game, but no executable in it is the game");
+                          (steam.path.empty() ? "a folder, with " : "Steam's folder of the game, with ") + none);
     }
     *out += options.json ? folderJson(options.game, check, steam) : folderReport(options.game, check, telling(options), steam);
-    return kCannotTell;
+    return folderStatus(check);
 }
 
 // Libraries Steam lists that are not there, for the end of a reason.
@@ -387,9 +419,9 @@ std::string absentLibraries(const SteamGame& game) {
 // folder dragged; where Steam's record does not say which copy it starts,
 // every copy named with what it holds; where none is found, what was looked
 // for and where, and what to do instead.
-int checkSteamShortcut(const Options& options, const VirtualStore& store, const std::string& shortcut,
-                       const std::string& url, unsigned app, SteamStarter starter, std::string* out,
-                       std::string* err) {
+int checkSteamShortcut(const Options& options, const VirtualStore& store, const Processes& processes,
+                       const std::string& shortcut, const std::string& url, unsigned app, SteamStarter starter,
+                       std::string* out, std::string* err) {
     const std::vector<std::string> steams = steamFoldersOf(starter, steamPlaces());
     SteamGame game = steamGameFolders(app, steams);
     if (game.copies.empty()) {
@@ -411,7 +443,7 @@ int checkSteamShortcut(const Options& options, const VirtualStore& store, const 
         for (const SteamCopy& copy : game.copies) {
             if (&copy != starts) steam.otherCopies.push_back(copy.folder);
         }
-        return checkFolder(inFolder, store, out, err, steam);
+        return checkFolder(inFolder, store, processes, out, err, steam);
     }
     // Which copy Steam starts is not known: each named, with what it holds.
     std::vector<SteamCopyCheck> copies;
@@ -446,7 +478,7 @@ int checkFile(const Options& options, const VirtualStore& store, const Processes
     if (fs::is_directory(pathOf(game), error)) {
         Options inFolder = options;
         inFolder.game = game;
-        return checkFolder(inFolder, store, out, err);
+        return checkFolder(inFolder, store, processes, out, err);
     }
     if (!readWholeFile(game, &bytes, &why)) return cannotTell(options, out, err, game, why);
     // Steam's shortcuts, on Windows' desktop and in Linux's menus, name an app.
@@ -456,7 +488,8 @@ int checkFile(const Options& options, const VirtualStore& store, const Processes
         const std::string url = kind == ShortcutKind::InternetShortcut ? internetShortcutUrl(bytes) : launch.steamUrl;
         const std::uint64_t id = steamGameIdOf(url);
         if (id != 0 && !isAddedToSteam(id)) {
-            return checkSteamShortcut(options, store, game, url, static_cast<unsigned>(id), launch.steam, out, err);
+            return checkSteamShortcut(options, store, processes, game, url, static_cast<unsigned>(id), launch.steam, out,
+                                      err);
         }
     }
     if (kind != ShortcutKind::None) {
@@ -468,7 +501,7 @@ int checkFile(const Options& options, const VirtualStore& store, const Processes
         if (fs::is_directory(pathOf(game), error)) {
             Options inFolder = options;
             inFolder.game = game;
-            return checkFolder(inFolder, store, out, err);
+            return checkFolder(inFolder, store, processes, out, err);
         }
         if (!readWholeFile(game, &bytes, &why)) return cannotTell(options, out, err, shortcut + " -> " + game, why);
         // Wine's menu builder starts the game's own Windows shortcut: followed too.
@@ -514,7 +547,10 @@ int checkFile(const Options& options, const VirtualStore& store, const Processes
 
     FileCheck check = checkGameFile(image, settings);
     if (!check.problem.empty()) return cannotTell(options, out, err, check.readFailed ? what : settings.folder, check.problem);
-    check.shortcut = shortcut;
+    check.shortcut = shortcut.empty() ? options.viaSteam.path : shortcut;
+    check.foundIn = options.foundIn;
+    check.steamApp = options.viaSteam.app;
+    check.otherCopies = options.viaSteam.otherCopies;
     const fs::path folder = pathOf(game).parent_path();
     check.pluginBeside = !spellingsIn(folder.empty() ? fs::path(".") : folder, kPluginFileName).empty();
     if (!check.hidden.empty() || check.check != HostCheck::Fit) lookBeside(game, settings, &check);

@@ -77,6 +77,12 @@ struct FileCheck {
     SettingsChoice settingsChoice;  // which folder's korvan.set the game reads, and why
     SettingsFile settings;
     std::string shortcut;  // the shortcut followed to the executable; empty if none
+    // How the player reached it, where not by naming it: the folder named,
+    // or (steamApp) the folder of Steam's app, with the app's copies in other
+    // libraries, which Steam does not start; empty where the file was named.
+    std::string foundIn;
+    unsigned steamApp = 0;
+    std::vector<std::string> otherCopies;
     bool pluginBeside = false;  // menupatch.dll stands in the executable's folder (in any case)
     bool canMove = false;  // relocations and a dynamic base
     std::string problem;   // why the dry run could not be completed; empty when it was
@@ -89,6 +95,7 @@ struct FileCheck {
     bool besideLooked = false;
     std::vector<BesideGame> beside;
     std::size_t besideRead = 0;     // executables read to find them
+    std::vector<std::string> notGames;  // those read that are laid out as none of the builds
     std::size_t besideNotRead = 0;  // more there than were read
 };
 

@@ -290,7 +290,17 @@ std::string notTheGameLine(const FileCheck& check, const Telling& how, const std
 std::string executableLines(const std::string& path, const FileCheck& check) {
     std::string out;
     if (!check.shortcut.empty()) out += field("Shortcut", named(check.shortcut) + ", followed to:");
-    return out + field("Executable", named(path));
+    if (!check.foundIn.empty()) {
+        out += field("Found", (check.steamApp != 0 ? "Steam's app " + std::to_string(check.steamApp) + ", installed in "
+                                                   : "in the folder ") +
+                                  named(check.foundIn) + ":");
+    }
+    out += field("Executable", named(path));
+    for (const std::string& other : check.otherCopies) {
+        out += field("Other copy", named(other) + ", in a library Steam does not start the game from (left behind "
+                                                  "by a move, say): putting the plug-in there changes nothing.");
+    }
+    return out;
 }
 
 // The file and what it does not hold: the values, the signs.
@@ -494,21 +504,22 @@ std::string folderReport(const std::string& folder, const FileCheck& check, cons
     const std::string what = steam.path.empty() ? "This is a folder"
                                                 : "This is a Steam shortcut to app " + std::to_string(steam.app) +
                                                       ", installed in " + named(folder);
-    std::string first;
-    if (check.beside.size() == 1) {
-        const BesideGame& game = check.beside.front();
-        first = what + ": " + fileNameOf(game.path) + " in it " +
-                (game.build != nullptr ? "is build " + std::string(buildName(*game.build))
-                                       : "may be the game, but its file cannot tell (" + game.hiddenWhy + ")") +
-                ": " + checkThatOne(how, game.path);
-    } else {
-        first = what + ": " + std::to_string(check.beside.size()) +
-                " executables in it may be the game. Name one of them.";
-    }
-    std::string out = paragraph(first) + "\n";
+    // Several games in it (one is answered as that file): each with what the plug-in does, and its command.
+    const bool hidden = std::any_of(check.beside.begin(), check.beside.end(),
+                                    [](const BesideGame& game) { return game.build == nullptr; });
+    std::string out = paragraph(what + ": " + std::to_string(check.beside.size()) + " executables in it are the game's" +
+                                (hidden ? ", and the plug-in applies to some; of one at least the file cannot tell."
+                                        : ", and the plug-in will apply to each.")) +
+                      "\n";
     if (!steam.path.empty()) out += field("Shortcut", named(steam.path) + ", Steam's app " + std::to_string(steam.app) + ":");
     out += field("Folder", named(folder));
-    out += folderGames(check);
+    for (const BesideGame& game : check.beside) {
+        out += "\n" + paragraph(fileNameOf(game.path) + ": " +
+                                (game.build != nullptr ? "build " + std::string(buildName(*game.build)) +
+                                                             ", the plug-in will apply"
+                                                       : "cannot tell from the file (" + game.hiddenWhy + ")") +
+                                "; " + checkThatOne(how, game.path));
+    }
     for (const std::string& other : steam.otherCopies) {
         out += field("Other copy", named(other) + ", in a library Steam does not start the game from (left behind "
                                                   "by a move, say): putting the plug-in there changes nothing.");

@@ -254,12 +254,14 @@ std::string pluginFileJson(const std::string& path, const FileCheck& beside) {
 }
 
 std::string folderJson(const std::string& folder, const FileCheck& check, const SteamShortcut& steam) {
-    return written(answer("cannot_tell", onlyOne(pathsOf(check)), {{"file", folder},
+    const bool hidden = std::any_of(check.beside.begin(), check.beside.end(),
+                                    [](const BesideGame& game) { return game.build == nullptr; });
+    return written(answer(hidden ? "cannot_tell" : "applies", onlyOne(pathsOf(check)), {{"file", folder},
                     {"shortcut", textOrNull(steam.path)},
                     {"steam_app", orNull(steam.app != 0, steam.app)},
                     {"other_copies", steam.otherCopies},
                     {"check", "folder"},
-                    {"applies", nullptr},
+                    {"applies", hidden ? Json(nullptr) : Json(true)},
                     {"reason", "a folder, not the game's executable"},
                     {"beside", besideArray(check)}}, pathsOf(check)));
 }
@@ -330,6 +332,9 @@ std::string fileJson(const std::string& path, const PeImage& image, const FileCh
     const Json fields = {
         {"file", path},
         {"shortcut", textOrNull(check.shortcut)},
+        {"found_in", textOrNull(check.foundIn)},
+        {"steam_app", orNull(check.steamApp != 0, check.steamApp)},
+        {"other_copies", check.otherCopies},
         {"plugin_beside", check.pluginBeside},
         {"image_base", image.imageBase},
         // None of the builds, as the text says, where no signature chose one and the plug-in leaves it alone.

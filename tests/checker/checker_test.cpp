@@ -520,7 +520,7 @@ const ArgumentsCase kArgumentsCases[] = {
     {"SettingsWithPid", {"--settings", ".", "--pid", "12"}, 2, "--settings goes with an executable"},
     {"UnknownOption", {"--verbose", "a.exe"}, 2, "unknown option --verbose"},
     {"MissingFile", {"/nonexistent/game.exe"}, 2, "/nonexistent/game.exe: no such file"},
-    {"Folder", {"/usr"}, 2, "/usr: a folder, not the game's executable"},
+    {"Folder", {"/usr"}, 2, "/usr: a folder, with no executable in it"},
     {"Help", {"--help"}, 0, ""},
     // After --, a word is a file, whatever it looks like.
     {"FileAfterEndOfOptions", {"--", "--verbose"}, 2, "--verbose: no such file"},
@@ -986,7 +986,7 @@ TEST(CheckerReasons, WhatIsNotAFileIsNeverOpened) {
     temp.make("korvan.set");
     const CheckerRun folderAsGame = check({temp.make("game-folder.exe")});
     const CheckerRun folderAsSettings = check({"--json", temp.path + "/game.exe"});
-    EXPECT_EQ(oneLine(folderAsGame.err), "menupatch-check: " + temp.path + "/game-folder.exe: a folder, not the game's executable.\n");
+    EXPECT_EQ(oneLine(folderAsGame.err), "menupatch-check: " + temp.path + "/game-folder.exe: a folder, with no executable in it.\n");
     EXPECT_EQ(folderAsSettings.status, 0) << folderAsSettings.err;
     EXPECT_TRUE(folderAsSettings.says(fact("found", false))) << folderAsSettings.out;
     EXPECT_TRUE(folderAsSettings.says(fact("flag_after", kGameFlag))) << folderAsSettings.out;

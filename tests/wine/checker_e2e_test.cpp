@@ -160,10 +160,13 @@ TEST(CheckerUnderWine, SteamShortcutThroughSteamsRegistryKey) {
     const ProgramRun run = runChecker({windowsPath(url)});
     reg("reg delete HKCU\\Software\\Valve\\Steam /f");
 
-    EXPECT_EQ(run.firstLine(), "This is a Steam shortcut to app 321, installed in " + windowsPathAsShown(steam) +
-                                   "\\steamapps\\common\\Wine Space Game: game.exe in it is build A: drag that one "
-                                   "onto menupatch-check.")
-        << run.out << run.err;
+    // Answered as the game it leads to, the way in under the verdict.
+    EXPECT_EQ(run.firstLine(), "Build A: the plug-in will apply.") << run.out << run.err;
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(unwrapped(run.out).find("Found        Steam's app 321, installed in " + windowsPathAsShown(steam) +
+                                      "\\steamapps\\common\\Wine Space Game:"),
+              std::string::npos)
+        << run.out;
 }
 
 TEST(CheckerUnderWine, FileVerdictsAndExitStatus) {

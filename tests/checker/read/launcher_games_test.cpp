@@ -196,7 +196,7 @@ const LauncherCase kLaunchers[] = {
                    "{\"installed\": [{\"install_path\": \"" + folder + "\", \"appName\": \"1234567\"}]}");
          return h.entry("xdg-open heroic://launch/gog/1234567");
      },
-     2, "game.exe in it is build A"},
+     0, "Found in the folder {home}/Games/Heroic/Space Game: Executable {home}/Games/Heroic/Space Game/game.exe"},
     {"HeroicSideloaded",
      [](const Home& h) {
          const std::string exe = h.game(h.path + "/Games/Space Game/game.exe");

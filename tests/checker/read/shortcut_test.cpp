@@ -404,8 +404,9 @@ TEST(CheckerOnShortcuts, SteamsLeadThroughItsLibrariesToTheGame) {
         found = check({spaceGame});
         json = check({"--json", spaceGame});
         const CheckRun run = check({menuEntry});
-        EXPECT_EQ(run.firstLine().rfind("This is a Steam shortcut to app 123, installed in " + second, 0), 0u)
-            << run.out << run.err;
+        EXPECT_EQ(run.firstLine(), "Build A: the plug-in will apply.") << run.out << run.err;
+        EXPECT_NE(unwrapped(run.out).find("Found        Steam's app 123, installed in " + second), std::string::npos)
+            << run.out;
         // Flatpak's entry starts Flatpak's Steam, which is not here: native Steam's copy is not its game.
         const CheckRun flatpakRun = check({flatpakEntry});
         EXPECT_NE(oneLine(flatpakRun.err).find("Steam's folder was not found (" + home +
@@ -415,13 +416,17 @@ TEST(CheckerOnShortcuts, SteamsLeadThroughItsLibrariesToTheGame) {
         gone = check({goneGame});
         none = check({unknown});
     }
-    EXPECT_EQ(found.firstLine(), "This is a Steam shortcut to app 123, installed in " + second +
-                                     "/steamapps/common/Space Game: game.exe in it is build A: drag that one onto "
-                                     "menupatch-check.")
-        << found.out << found.err;
-    EXPECT_TRUE(found.says("Shortcut     " + spaceGame + ", Steam's app 123:\n")) << found.out;
+    // Answered as the game it leads to, the way in under the verdict.
+    EXPECT_EQ(found.firstLine(), "Build A: the plug-in will apply.") << found.out << found.err;
+    EXPECT_EQ(found.status, 0);
+    EXPECT_NE(unwrapped(found.out).find("Shortcut     " + spaceGame + ", followed to:\nFound        Steam's app 123, "
+                                        "installed in " + second + "/steamapps/common/Space Game:\nExecutable   " + game +
+                                        "\n"),
+              std::string::npos)
+        << found.out;
     EXPECT_TRUE(json.says(fact("steam_app", 123))) << json.out;
-    EXPECT_TRUE(json.says(fact("file", second + "/steamapps/common/Space Game"))) << json.out;
+    EXPECT_TRUE(json.says(fact("found_in", second + "/steamapps/common/Space Game"))) << json.out;
+    EXPECT_TRUE(json.says(fact("executable", game))) << json.out;
     EXPECT_EQ(gone.status, 2);
     EXPECT_NE(oneLine(gone.err).find("a Steam shortcut (steam://run/456), but app 456 is not installed (its folder, " +
                                      steam + "/steamapps/common/Gone Game, is not there) (Steam's libraries: " + steam +
@@ -447,7 +452,7 @@ TEST(CheckerOnShortcuts, SteamsLeadThroughItsLibrariesToTheGame) {
         const ScopedEnvironment env({{"HOME", temp.make("empty-home")}});
         noSteam = check({spaceGame});
     }
-    EXPECT_EQ(inFlatpak.firstLine().rfind("This is a Steam shortcut to app 123, installed in " + flatpak, 0), 0u)
+    EXPECT_NE(unwrapped(inFlatpak.out).find("Found        Steam's app 123, installed in " + flatpak), std::string::npos)
         << inFlatpak.out << inFlatpak.err;
     EXPECT_NE(oneLine(noSteam.err).find("a Steam shortcut (steam://rungameid/123), but Steam's folder was not found."),
               std::string::npos)

@@ -165,12 +165,13 @@ const Layout kLayouts[] = {
          h.copy(h.second(), 1700000000);
          return h.url("steam://rungameid/123");
      },
-     2,
-     {"This is a Steam shortcut to app 123, installed in {home}/Second Library/steamapps/common/Space Game:",
+     0,
+     {"Build A: the plug-in will apply.",
+      "Found Steam's app 123, installed in {home}/Second Library/steamapps/common/Space Game:",
       "Other copy {home}/.local/share/Steam/steamapps/common/Space Game, in a library Steam does not start the game "
       "from"},
      "",
-     "folder"},
+     "fit"},
     // Steam before 2021 records no apps: two copies are both named, the newer first.
     {"NoRecordAndTwoCopies",
      [](const Home& h) {
@@ -193,10 +194,10 @@ const Layout kLayouts[] = {
          h.copy(h.second());
          return h.url("steam://rungameid/123");
      },
-     2,
-     {"This is a Steam shortcut to app 123, installed in {home}/Second Library/steamapps/common/Space Game:"},
+     0,
+     {"Found Steam's app 123, installed in {home}/Second Library/steamapps/common/Space Game:"},
      "",
-     "folder"},
+     "fit"},
     // Flatpak's entry starts Flatpak's Steam, whatever the system's Steam holds.
     {"FlatpaksEntryBesideTheSystemsSteam",
      [](const Home& h) {
@@ -207,10 +208,10 @@ const Layout kLayouts[] = {
          return h.entry("/usr/bin/flatpak run --branch=stable --arch=x86_64 --command=/app/bin/steam "
                         "com.valvesoftware.Steam steam://rungameid/123");
      },
-     2,
+     0,
      {"installed in {home}/.var/app/com.valvesoftware.Steam/.local/share/Steam/steamapps/common/Space Game:"},
      "Other copy",
-     "folder"},
+     "fit"},
     {"TheSystemsEntryBesideFlatpaksSteam",
      [](const Home& h) {
          writeText(h.native() + "/steamapps/libraryfolders.vdf", libraryFolders({{h.native(), {123}}}));
@@ -219,20 +220,20 @@ const Layout kLayouts[] = {
          h.copy(h.flatpak());
          return h.entry("steam steam://rungameid/123");
      },
-     2,
+     0,
      {"installed in {home}/.local/share/Steam/steamapps/common/Space Game:"},
      "Other copy",
-     "folder"},
+     "fit"},
     {"SnapsEntry",
      [](const Home& h) {
          writeText(h.snap() + "/steamapps/libraryfolders.vdf", libraryFolders({{h.snap(), {123}}}));
          h.copy(h.snap());
          return h.entry("/snap/bin/steam steam://rungameid/123");
      },
-     2,
+     0,
      {"installed in {home}/snap/steam/common/.local/share/Steam/steamapps/common/Space Game:"},
      "",
-     "folder"},
+     "fit"},
     // An internet shortcut names no Steam: where two hold the app, both are named.
     {"InternetShortcutWithTwoSteams",
      [](const Home& h) {
@@ -307,10 +308,11 @@ const Layout kLayouts[] = {
          h.copy(h.second(), 0, "space game", "GAME.EXE", "SteamApps");
          return h.url("steam://rungameid/123");
      },
-     2,
-     {"installed in {home}/Second Library/SteamApps/common/space game: GAME.EXE in it is build A"},
+     0,
+     {"installed in {home}/Second Library/SteamApps/common/space game: Executable {home}/Second "
+      "Library/SteamApps/common/space game/GAME.EXE"},
      "",
-     "folder"},
+     "fit"},
     // One Steam reached by three names (links to ~/.local/share/Steam): each
     // library looked in and listed once, told apart by the folder, not its name.
     {"OneSteamByThreeNames",

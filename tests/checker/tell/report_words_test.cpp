@@ -270,13 +270,32 @@ TEST(ReportWords, ThePlugInAndAFolderDraggedForTheGame) {
     EXPECT_TRUE(inPlaceJson.says(fact("check", "plugin"))) << inPlaceJson.out;
     EXPECT_TRUE(inPlaceJson.says(fact("beside", Json::array({{{"file", scene.game}, {"build", "A"}, {"applies", true}}}))))
         << inPlaceJson.out;
+    // The game's folder, for the game: answered as the game, in the same words,
+    // with the folder it was found in under the verdict.
     const CheckerRun folder = check({scene.temp.path + "/My Game"});
-    EXPECT_EQ(folder.status, 2);
-    EXPECT_EQ(folder.firstLine(), "This is a folder: game.exe in it is build A: drag that one onto menupatch-check.");
+    const CheckerRun game = check({scene.game});
+    EXPECT_EQ(folder.status, game.status);
+    EXPECT_EQ(folder.firstLine(), game.firstLine());
+    EXPECT_EQ(folder.firstLine(), "Build A: the plug-in will apply.");
+    EXPECT_TRUE(folder.says("Found        in the folder " + scene.temp.path + "/My Game:\nExecutable   " + scene.game))
+        << folder.out;
     const CheckerRun folderJson = check({"--json", scene.temp.path + "/My Game"});
-    EXPECT_TRUE(folderJson.says(fact("check", "folder"))) << folderJson.out;
-    EXPECT_TRUE(folderJson.says(fact("beside", Json::array({{{"file", scene.game}, {"build", "A"}, {"applies", true}}}))))
-        << folderJson.out;
+    EXPECT_TRUE(folderJson.says(fact("verdict", "applies"))) << folderJson.out;
+    EXPECT_TRUE(folderJson.says(fact("executable", scene.game))) << folderJson.out;
+    EXPECT_TRUE(folderJson.says(fact("found_in", scene.temp.path + "/My Game"))) << folderJson.out;
+    // Two of the game's executables in it: each named, with what the plug-in does and its check.
+    std::filesystem::copy_file(scene.game, scene.temp.path + "/My Game/game_backup.exe");
+    const CheckerRun two = check({scene.temp.path + "/My Game"});
+    const CheckerRun twoJson = check({"--json", scene.temp.path + "/My Game"});
+    EXPECT_EQ(two.status, 0);
+    EXPECT_EQ(two.firstLine(), "This is a folder: 2 executables in it are the game's, and the plug-in will apply to "
+                               "each.");
+    EXPECT_NE(unwrapped(two.out).find("game.exe: build A, the plug-in will apply; drag that one onto menupatch-check."),
+              std::string::npos)
+        << two.out;
+    EXPECT_NE(unwrapped(two.out).find("game_backup.exe: build A, the plug-in will apply;"), std::string::npos) << two.out;
+    EXPECT_TRUE(twoJson.says(fact("check", "folder"))) << twoJson.out;
+    EXPECT_TRUE(twoJson.says(fact("verdict", "applies"))) << twoJson.out;
 }
 
 // --json is JSON, always, with the reason, and the exit status as ever.
