@@ -76,7 +76,8 @@ TEST(CommandsUnderWine, LinuxCommandsRunAsPrintedByBashFromAnotherFolder) {
         {"Game", {f.game}, {{"--details", f.game}}},
         {"GameWithSettings", {"--settings", f.folder, f.game}, {{"--details", "--settings", f.folder, f.game}}},
         {"Launcher", {f.launcher}, {{f.game}}},
-        {"Folder", {f.folder}, {{f.game}}},
+        // The folder holds one game (and a launcher): answered as that game.
+        {"Folder", {f.folder}, {{"--details", f.game}}},
         {"Hidden", {f.hidden}, {{f.hidden}, {}}},
         {"HiddenWithDetails", {"--details", f.hidden}, {{"--details", f.hidden}, {"--details"}}},
     };
