@@ -467,6 +467,8 @@ int checkSteamShortcut(const Options& options, const VirtualStore& store, const 
 int checkFile(const Options& options, const VirtualStore& store, const Processes& processes, std::string* out,
               std::string* err) {
     std::string game = options.game;
+    // A file manager's copy of a file gives its URL: the file it names.
+    pathOfFileUrl(options.game, &game);
     std::string shortcut;
     std::vector<unsigned char> bytes;
     std::string why;

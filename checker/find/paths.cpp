@@ -1,5 +1,8 @@
 #include "checker/find/paths.h"
 
+#include <algorithm>
+#include <cctype>
+#include <string>
 #include <system_error>
 
 #include "text/text.h"
@@ -75,4 +78,30 @@ std::filesystem::path asWineFindsIt(const std::filesystem::path& path) {
         found /= pathOf(nameOnDisk(found.empty() ? std::filesystem::path(".") : found, name));
     }
     return found;
+}
+
+bool pathOfFileUrl(const std::string& url, std::string* path) {
+    const std::string scheme = "file://";
+    if (url.size() <= scheme.size() || !sameFileName(url.substr(0, scheme.size()), scheme)) return false;
+    std::string rest = url.substr(scheme.size());
+    // file://localhost/path is file:///path.
+    if (sameFileName(rest.substr(0, 10), "localhost/")) rest = rest.substr(9);
+    if (rest.empty() || rest[0] != '/') return false;
+    std::string decoded;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        const auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+        if (rest[i] == '%' && i + 2 < rest.size() && hex(rest[i + 1]) && hex(rest[i + 2])) {
+            decoded += static_cast<char>(std::stoi(rest.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            decoded += rest[i];
+        }
+    }
+#ifdef _WIN32
+    // file:///C:/Games/game.exe
+    if (decoded.size() >= 3 && decoded[2] == ':') decoded = decoded.substr(1);
+    std::replace(decoded.begin(), decoded.end(), '/', '\\');
+#endif
+    *path = decoded;
+    return true;
 }

@@ -40,3 +40,8 @@ std::string nameOnDisk(const std::filesystem::path& folder, const std::string& n
 // say game.exe where a copy on a case-sensitive disk holds GAME.EXE). Names
 // after one that is not there at all stay as they are.
 std::filesystem::path asWineFindsIt(const std::filesystem::path& path);
+
+// A file:// URL pasted for a path (a file manager's copy gives one): the path
+// it names, its %XX escapes undone, on Windows a drive's path with
+// backslashes; false where the text is no such URL.
+bool pathOfFileUrl(const std::string& url, std::string* path);

@@ -213,9 +213,12 @@ ImageReading readPeImage(std::vector<unsigned char> file, PeImage* image) {
     const std::uint64_t size = f.size();
 
     if (size == 0) return problem(ImageProblem::NotWindows32, "the file is empty");
-    if (size < 2 || f[0] != 'M' || f[1] != 'Z') {
-        return problem(ImageProblem::NotWindows32, "not a Windows executable (no MZ header)");
+    // A download not yet unpacked: the game, or the plug-in's release, is inside.
+    if (size >= 4 && f[0] == 'P' && f[1] == 'K' && f[2] == 3 && f[3] == 4) {
+        return problem(ImageProblem::NotWindows32,
+                       "a zip archive, not a program: unpack it first, then check the game's executable from it");
     }
+    if (size < 2 || f[0] != 'M' || f[1] != 'Z') return problem(ImageProblem::NotWindows32, "not a Windows program");
     if (size < kDosHeaderSize) {
         return problem(ImageProblem::Truncated, "the file ends inside its DOS header");
     }

@@ -40,7 +40,13 @@ bool readWholeFile(const std::string& path, std::vector<unsigned char>* bytes, s
     const fs::path file = pathOf(path);
     const fs::file_status status = fs::status(file, error);
     if (error) {
-        *why = fileProblem(error, "no such file");
+        // A link whose file is gone (moved, uninstalled): named with where it leads.
+        std::error_code linkError;
+        const bool link = fs::is_symlink(fs::symlink_status(file, linkError));
+        const fs::path target = link ? fs::read_symlink(file, linkError) : fs::path();
+        *why = link && !linkError && error == std::errc::no_such_file_or_directory
+                   ? "a link to " + textOf(target) + ", which is not there"
+                   : fileProblem(error, "no such file");
         return false;
     }
     if (fs::is_directory(status)) {

@@ -383,9 +383,9 @@ constexpr std::size_t kDataSection = kExeSectionTable + 2 * 40;  // the game's d
 const DamagedCase kDamagedCases[] = {
     {"Empty", [](auto) { return std::vector<unsigned char>{}; }, "the file is empty"},
     {"Text", [](auto) { const std::string t = "korvan.set 1466\r\n"; return std::vector<unsigned char>(t.begin(), t.end()); },
-     "not a Windows executable"},
+     "not a Windows program"},
     {"DosProgram", set32(kExeNtHeader, 0x0000454E), "no PE header"},
-    {"HalfAnMzHeader", set16(0, 'M' | 'X' << 8), "not a Windows executable (no MZ header)"},
+    {"HalfAnMzHeader", set16(0, 'M' | 'X' << 8), "not a Windows program"},
     {"Amd64", set16(kExeNtHeader + 4, 0x8664), "a 64-bit executable"},
     {"Pe32Plus", set16(kExeOptionalHeader, 0x020B), "a 64-bit (PE32+) executable"},
     {"OtherProcessor", set16(kExeNtHeader + 4, 0x01C0), "another processor"},
@@ -917,6 +917,33 @@ TEST(CheckerSettings, NamedInAnotherCaseThanTheFolderSpellsIt) {
     EXPECT_TRUE(run.says(fact("file", temp.path + "/up/KORVAN.SET"))) << run.out;
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(oneLine(missing.err), "menupatch-check: " + temp.path + "/up/other/korvan.set: no such file or folder.\n");
+}
+
+// What a player may hold for the game, said in a player's words: a download
+// not yet unpacked, a file manager's file:// URL of the game (its spaces as
+// %20), a link whose file is gone, named with where it led.
+TEST(CheckerReasons, WhatPlayersHoldForTheGame) {
+    TempFolder temp;
+    const std::string game = temp.make("Some Game") + "/game.exe";
+    writeFile(game, gameExecutable(GameSetup{}));
+    writeFile(temp.path + "/menupatch-1.7.0.zip", {'P', 'K', 3, 4, 20, 0, 0, 0});
+    std::filesystem::create_symlink(temp.path + "/Old Place/game.exe", temp.path + "/Play.exe");
+    std::string url = "file://" + temp.path + "/Some%20Game/game.exe";
+    const CheckerRun zip = check({temp.path + "/menupatch-1.7.0.zip"});
+    const CheckerRun fromUrl = check({url});
+    const CheckerRun broken = check({temp.path + "/Play.exe"});
+    EXPECT_EQ(zip.status, 2);
+    EXPECT_NE(oneLine(zip.err).find("a zip archive, not a program: unpack it first, then check the game's executable "
+                                    "from it."),
+              std::string::npos)
+        << zip.err;
+    EXPECT_EQ(fromUrl.status, 0) << fromUrl.err;
+    EXPECT_EQ(fromUrl.firstLine(), "Build A: the plug-in will apply.");
+    EXPECT_TRUE(fromUrl.says("Executable   " + game + "\n")) << fromUrl.out;
+    EXPECT_EQ(broken.status, 2);
+    EXPECT_NE(oneLine(broken.err).find("Play.exe: a link to " + temp.path + "/Old Place/game.exe, which is not there."),
+              std::string::npos)
+        << broken.err;
 }
 
 // What is not a file where a file is read: the executable named, the one a
