@@ -213,9 +213,11 @@ std::string gameLine(const RunningGame& game) {
 std::string runningGamesReport(const RunningGames& found, const Telling& how) {
     std::string elsewhere;
     for (const RunningGame& game : found.pluginElsewhere) {
+        // By its path too: the player may have several installs of a name.
         elsewhere += field(elsewhere.empty() ? "Not the game" : "",
-                           "menupatch.dll is loaded in " + whoRuns(game) +
-                               ", which is not laid out as any known build of the game: the plug-in left it alone.");
+                           whoRuns(game) + (game.path.empty() ? "" : ", " + namedFileOf(game) + ",") +
+                               " has menupatch.dll loaded, but is not laid out as any known build of the game: the "
+                               "plug-in left it alone.");
     }
     // Those that could not be read were listed, not looked at: both counted.
     const std::string lookedAt =

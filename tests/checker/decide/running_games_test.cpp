@@ -137,7 +137,9 @@ const ScanCase kScanCases[] = {
      {"40 yes"}, {}, 1, 0},
     // A tool that loads the plug-in (a mod manager) is not laid out as the
     // game: the plug-in left it alone, and it is no game.
-    {"PlugInInAnotherProgram", [] { return List{process(41, "tool.exe", otherProgram(), true)}; }, 2, {}, {"41"},
+    // Named by its path too: a player may have several installs of a name.
+    {"PlugInInAnotherProgram", [] { return List{process(41, "tool.exe", otherProgram(), true, "/games/Mod Tools/tool.exe")}; },
+     2, {}, {"41"},
      1, 0},
     {"PlugInInAnotherProgramBesideTheGame",
      [] {
@@ -244,9 +246,10 @@ TEST_P(RunningGamesFound, WithNothingNamed) {
     for (std::size_t i = 0; i < c.elsewhere.size(); ++i) {
         const JsonValue& other = report["plugin_elsewhere"].items[i];
         EXPECT_EQ(other["pid"].text, c.elsewhere[i]);
-        EXPECT_TRUE(unwrapped(text.out).find("menupatch.dll is loaded in process " + c.elsewhere[i] + " (" +
-                                             other["process"].text + "), which is not laid out as any known "
-                                             "build of the game: the plug-in left it alone.") != std::string::npos)
+        const std::string path = other["path"].kind == JsonValue::Kind::String ? ", " + other["path"].text + "," : "";
+        EXPECT_TRUE(unwrapped(text.out).find("process " + c.elsewhere[i] + " (" + other["process"].text + ")" + path +
+                                             " has menupatch.dll loaded, but is not laid out as any known build of "
+                                             "the game: the plug-in left it alone.") != std::string::npos)
             << text.out;
     }
     if (c.found.empty() && c.notRead == 0) {
