@@ -562,8 +562,18 @@ std::string besideLine(const FileCheck& check, const Telling& how) {
 
 // Processes of the file's name that run another file, or one that cannot be
 // proven to be it: each named, with where it runs from and how to check it.
-std::string otherProcessLines(const std::vector<RunningGame>& others, const Telling& how) {
+// More than two fit no console beside the verdict and what to do: said in
+// one line, with the command that lists them, each with its own.
+constexpr std::size_t kOthersListed = 2;
+
+std::string otherProcessLines(const std::vector<RunningGame>& others, const std::string& name, const Telling& how) {
     const std::string prompt = how.speech == Speech::Windows ? ", from a command prompt:" : ":";
+    if (others.size() > kOthersListed) {
+        return "\n" + field("Running", std::to_string(others.size()) + " other processes of this name run a file that "
+                                       "is not this one, or cannot be proven to be (other installs, copies, a "
+                                       "sandbox's or an overlay's view). To list them, each with the command that "
+                                       "checks it" + prompt + commandLine(how, {"--process", name}));
+    }
     if (others.size() > 1) {
         // Several (installs, copies): said once, then a line and a command each.
         std::string list = "Other processes of this name run a file that is not this one, or cannot be proven to be "
@@ -606,7 +616,7 @@ std::string fileReport(const std::string& path, const PeImage& image, const File
         running.refused.empty() ? "" : "\n" + field("Running", "a process of this name runs, but could not be read, "
                                                               "so whether it is this game cannot be told.") +
                                            refusedReport(running.refused, how, fileCommand(how, path));
-    const std::string others = otherProcessLines(running.others, how);
+    const std::string others = otherProcessLines(running.others, textOf(pathOf(path).filename()), how);
     std::string out;
     if (!check.hidden.empty()) {
         out = (running.games.empty() ? hiddenReport(path, image, check, how)

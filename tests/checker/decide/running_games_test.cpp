@@ -522,6 +522,25 @@ std::vector<unsigned char> wrapped(const char* name) {
 
 // Whether the verdict's first line is among the rows a console of 80x25 shows
 // once the answer is printed and the prompt is back below it.
+// The verdict (the first line) and what to do (its field's first line), in
+// the last rows a console of 80x25 shows, the prompt below them.
+bool verdictAndWhatToDoInView(const std::string& out) {
+    const std::string first = out.substr(0, out.find('\n'));
+    std::vector<std::string> lines;
+    std::istringstream text(out);
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    std::size_t rows = 0;
+    bool verdict = false;
+    bool todo = out.find("What to do") == std::string::npos;
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+        rows += terminalRows(*line + "\n");
+        if (rows > kConsoleRows - 1) break;
+        verdict = verdict || *line == first;
+        todo = todo || line->rfind("What to do", 0) == 0;
+    }
+    return verdict && todo;
+}
+
 bool verdictInView(const std::string& out) {
     const std::string first = out.substr(0, out.find('\n'));
     std::vector<std::string> lines;
@@ -536,10 +555,57 @@ bool verdictInView(const std::string& out) {
     return false;
 }
 
+// In a console of 80x25 (the terminal's rows counted as it wraps them), the
+// verdict and what to do stay in view once the answer is printed, with two
+// and with four other installs of the game running, their paths long, each
+// said or listed by a command; and a path longer than the console keeps the
+// verdict on the first line.
+TEST(RunningGamesFound, TheVerdictAndWhatToDoStayInViewOf80x25) {
+    TempFolder temp;
+    const std::string folder = temp.make("Steam Library/steamapps/common/Space Game Definitive Edition/" +
+                                         std::string(60, 'x'));
+    const std::string plain = folder + "/game.exe";
+    writeFile(plain, gameExecutable(build("A")));
+    for (const unsigned count : {2u, 4u}) {
+        List others;
+        for (unsigned i = 1; i <= count; ++i) {
+            others.push_back(process(100 + i, "game.exe", running(build("A"), false), false,
+                                     "/home/player/Games/Space Game Definitive Edition (copy " + std::to_string(i) +
+                                         ")/" + std::string(40, 'y') + "/game.exe"));
+        }
+        for (const Speech speech : {Speech::Windows, Speech::Linux}) {
+            SCOPED_TRACE(std::to_string(count) + " others" + (speech == Speech::Linux ? " on Linux" : " on Windows"));
+            CheckerRun run;
+            run.status = runCheckerKept({plain}, {}, table(others), &run.out, &run.err, speech,
+                                        "/home/player/Downloads/menupatch-1.6.0/menupatch-check");
+            EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "Build A: the plug-in will apply.") << run.out;
+            EXPECT_TRUE(verdictAndWhatToDoInView(run.out)) << run.out;
+            // Each said with its command, or all listed by one.
+            if (count <= 2) {
+                for (const FakeProcess& p : others) {
+                    EXPECT_NE(run.out.find(" --pid " + std::to_string(p.pid) + "\n"), std::string::npos) << run.out;
+                }
+            } else {
+                EXPECT_NE(run.out.find(" --process game.exe\n"), std::string::npos) << run.out;
+            }
+        }
+    }
+    // The command that lists them does.
+    List four;
+    for (unsigned i = 1; i <= 4; ++i) {
+        four.push_back(process(100 + i, "game.exe", running(build("A"), false), false,
+                               "/home/player/Games/Copy " + std::to_string(i) + "/game.exe"));
+    }
+    const CheckerRun listed = check({"--process", "game.exe"}, {}, table(four));
+    for (const FakeProcess& p : four) {
+        EXPECT_NE(unwrapped(listed.out + listed.err).find(p.runs), std::string::npos) << listed.out << listed.err;
+    }
+}
+
 // In a console of 80x25, the verdict stays in view once the answer is
-// printed, with five other installs of the game running, each still named by
-// its path with the command that checks it; and with three games found, each
-// with what to do. An answer that runs longer ends with the verdict again.
+// printed, with five other installs of the game running, all listed by one
+// command; and with three games found, each with what to do. An answer that
+// runs longer ends with the verdict again.
 TEST(RunningGamesFound, TheVerdictStaysInViewOf80x25) {
     TempFolder temp;
     const std::string folder = temp.make("Steam Library/steamapps/common/Space Game Definitive Edition");
@@ -577,18 +643,20 @@ TEST(RunningGamesFound, TheVerdictStaysInViewOf80x25) {
                                     "/home/player/Downloads/menupatch-1.6.0/menupatch-check");
             EXPECT_EQ(run.firstLine().rfind(c.firstLine, 0), 0u) << run.out;
             EXPECT_TRUE(verdictInView(run.out)) << run.out;
+            if (c.processes == &others) {
+                EXPECT_NE(run.out.find(" --process game.exe\n"), std::string::npos) << run.out;
+                continue;
+            }
             for (const FakeProcess& p : *c.processes) {
                 EXPECT_NE(unwrapped(run.out).find(p.runs), std::string::npos) << p.runs << "\n" << run.out;
-                if (c.processes == &others) {
-                    EXPECT_NE(run.out.find(" --pid " + std::to_string(p.pid) + "\n"), std::string::npos) << run.out;
-                }
             }
         }
     }
 }
 
 // Other installs of the dragged file's name running: one is said in a line of
-// its own; from two on they are said once, then a line and a --pid command each.
+// its own; two are said once, then a line and a --pid command each; more are
+// said in one line, with the command that lists them.
 TEST(RunningGamesFound, OtherInstallsSaidOnceFromTwoOn) {
     TempFolder temp;
     const std::string plain = temp.make("Space Game") + "/game.exe";
@@ -603,9 +671,15 @@ TEST(RunningGamesFound, OtherInstallsSaidOnceFromTwoOn) {
         const CheckerRun run = check({plain}, {}, table(others));
         const std::string said = unwrapped(run.out);
         EXPECT_EQ(said.find("Other processes of this name run a file that is not this one") != std::string::npos,
-                  count >= 2)
+                  count == 2)
             << said;
         EXPECT_EQ(said.find("runs a file of this name") != std::string::npos, count == 1) << said;
+        if (count == 3) {
+            EXPECT_NE(said.find("3 other processes of this name run a file that is not this one"), std::string::npos)
+                << said;
+            EXPECT_NE(run.out.find(" --process game.exe\n"), std::string::npos) << run.out;
+            continue;
+        }
         for (const FakeProcess& p : others) {
             EXPECT_NE(said.find(count == 1 ? "process 101 (game.exe) runs a file of this name, " + p.runs
                                            : "process " + std::to_string(p.pid) + " runs " + p.runs),
