@@ -244,10 +244,16 @@ std::string runningGamesReport(const RunningGames& found, const Telling& how) {
         }
         out += elsewhere;
         if (!otherPrefixesLine(how).empty()) out += field("Not seen", otherPrefixesLine(how));
+        // Where some could not be read, a game that runs may be among them: the
+        // way forward is theirs (as that user, or with sudo), never this check again.
+        const std::string running =
+            !found.refused.empty()
+                ? "If the game runs, it may be one of those that could not be read: check it as said for them."
+                : "To check the running game, start it with menupatch.dll in its folder, then " +
+                      checkTheRunningGame(how);
         out += field("What to do",
                      followedBy("To check the game's file, " + checkAFile(how, "its executable (or its shortcut)"),
-                                "To check the running game, start it with menupatch.dll in its folder, then " +
-                                    checkTheRunningGame(how)));
+                                running));
         return out + "\n" + paragraph(lookedAt);
     }
     // The games' states first, a line each; what to do, and the rest, after.

@@ -270,10 +270,14 @@ TEST_P(RunningGamesFound, WithNothingNamed) {
         }
     }
     if (c.found.empty()) {
+        // Where some could not be read, the game may run among them: their way forward, never this check again.
         EXPECT_NE(unwrapped(text.out).find(
-                      "What to do   To check the game's file, drag its executable (or its "
-                      "shortcut) onto menupatch-check. To check the running game, start it with "
-                      "menupatch.dll in its folder, then double-click menupatch-check while the game runs."),
+                      "What to do   To check the game's file, drag its executable (or its shortcut) onto "
+                      "menupatch-check. " +
+                      std::string(c.notRead == 0 ? "To check the running game, start it with menupatch.dll in its "
+                                                   "folder, then double-click menupatch-check while the game runs."
+                                                 : "If the game runs, it may be one of those that could not be read: "
+                                                   "check it as said for them.")),
                   std::string::npos)
             << text.out;
     } else {
