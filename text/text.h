@@ -28,6 +28,10 @@ bool sameFileName(const std::string& a, const std::string& b);
 // The last name of a Linux or a Windows path: after its last slash of either kind.
 std::string lastPathName(const std::string& path);
 
+// A URL's text with each %XX escape as the byte it stands for (a file:// URL's
+// path, a launcher's link); a % not followed by two hex digits stays.
+std::string percentDecoded(const std::string& text);
+
 // One UTF-16 unit upper-cased as Windows and Wine compare names (text/upper_case.cpp).
 char16_t windowsUpperCase(char16_t unit);
 

@@ -87,16 +87,7 @@ bool pathOfFileUrl(const std::string& url, std::string* path) {
     // file://localhost/path is file:///path.
     if (sameFileName(rest.substr(0, 10), "localhost/")) rest = rest.substr(9);
     if (rest.empty() || rest[0] != '/') return false;
-    std::string decoded;
-    for (std::size_t i = 0; i < rest.size(); ++i) {
-        const auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
-        if (rest[i] == '%' && i + 2 < rest.size() && hex(rest[i + 1]) && hex(rest[i + 2])) {
-            decoded += static_cast<char>(std::stoi(rest.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            decoded += rest[i];
-        }
-    }
+    std::string decoded = percentDecoded(rest);
 #ifdef _WIN32
     // file:///C:/Games/game.exe
     if (decoded.size() >= 3 && decoded[2] == ':') decoded = decoded.substr(1);

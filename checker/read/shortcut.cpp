@@ -323,21 +323,6 @@ namespace {
 
 bool startsWith(const std::string& text, const char* start) { return text.rfind(start, 0) == 0; }
 
-// %XX in a link's text as the byte it stands for.
-std::string unescapedUrl(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
-        if (text[i] == '%' && i + 2 < text.size() && hex(text[i + 1]) && hex(text[i + 2])) {
-            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
 // Heroic's link: heroic://launch/RUNNER/APP, heroic://launch/APP, or
 // heroic://launch?appName=APP&runner=RUNNER.
 bool heroicGame(const std::string& link, LauncherGame* game) {
@@ -350,7 +335,7 @@ bool heroicGame(const std::string& link, LauncherGame* game) {
             const std::string pair = rest.substr(at, end - at);
             const std::size_t equals = pair.find('=');
             const std::string key = pair.substr(0, equals);
-            const std::string value = equals == std::string::npos ? "" : unescapedUrl(pair.substr(equals + 1));
+            const std::string value = equals == std::string::npos ? "" : percentDecoded(pair.substr(equals + 1));
             if (key == "appName") game->id = value;
             if (key == "runner") game->runner = value;
             at = end + 1;
@@ -358,7 +343,7 @@ bool heroicGame(const std::string& link, LauncherGame* game) {
     } else if (rest[0] == '/') {
         rest = rest.substr(1, rest.find_first_of("?#") == std::string::npos ? std::string::npos : rest.find_first_of("?#") - 1);
         const std::size_t slash = rest.find('/');
-        game->id = unescapedUrl(slash == std::string::npos ? rest : rest.substr(slash + 1));
+        game->id = percentDecoded(slash == std::string::npos ? rest : rest.substr(slash + 1));
         if (slash != std::string::npos) game->runner = rest.substr(0, slash);
     }
     game->launcher = Launcher::Heroic;
@@ -394,7 +379,7 @@ bool launcherGame(const std::vector<std::string>& words, DesktopLaunch* launch) 
             if (!startsWith(word, form)) continue;
             game.launcher = Launcher::Lutris;
             game.bySlug = std::string(form) == "lutris:rungame/";
-            game.id = unescapedUrl(word.substr(std::strlen(form)));
+            game.id = percentDecoded(word.substr(std::strlen(form)));
             while (!game.id.empty() && game.id.back() == '/') game.id.pop_back();
             return true;
         }

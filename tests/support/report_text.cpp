@@ -61,6 +61,23 @@ std::string oneLine(const std::string& text) {
     return joined.empty() || joined.back() == '\n' ? joined : joined + "\n";
 }
 
+std::string squeezed(const std::string& text) {
+    std::string out;
+    for (char c : oneLine(text)) {
+        if ((c == ' ' || c == '\n') && !out.empty() && out.back() == ' ') continue;
+        out += c == '\n' ? ' ' : c;
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+std::string withHome(std::string text, const std::string& home) {
+    for (std::size_t at = 0; (at = text.find("{home}", at)) != std::string::npos; at += home.size()) {
+        text.replace(at, 6, home);
+    }
+    return text;
+}
+
 bool isMessage(const std::string& text) {
     // It ends in words with a full stop, or with a command on its own line.
     const std::size_t last = text.rfind('\n', text.size() - std::min<std::size_t>(text.size(), 2));

@@ -16,6 +16,13 @@ std::string unwrapped(const std::string& text);
 // line of its own.
 std::string oneLine(const std::string& text);
 
+// The words of an answer, out and err alike, as one line: wrapped lines and
+// padded fields joined by one space each.
+std::string squeezed(const std::string& text);
+
+// The text with each {home} as `home`: expected words for a test's own home folder.
+std::string withHome(std::string text, const std::string& home);
+
 // A message on standard error as a player reads it: a sentence, ended by a
 // full stop or by a command on its own line, every line within 80 columns.
 bool isMessage(const std::string& text);

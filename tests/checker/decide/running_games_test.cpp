@@ -524,39 +524,35 @@ std::vector<unsigned char> wrapped(const char* name) {
     return file;
 }
 
-// Whether the verdict's first line is among the rows a console of 80x25 shows
-// once the answer is printed and the prompt is back below it.
-// The verdict (the first line) and what to do (its field's first line), in
-// the last rows a console of 80x25 shows, the prompt below them.
-bool verdictAndWhatToDoInView(const std::string& out) {
-    const std::string first = out.substr(0, out.find('\n'));
+// The lines a console of 80x25 shows once the answer is printed, the prompt
+// back below them: the last, as many as fill its rows as it wraps them.
+std::vector<std::string> linesInView(const std::string& out) {
     std::vector<std::string> lines;
     std::istringstream text(out);
     for (std::string line; std::getline(text, line);) lines.push_back(line);
+    std::vector<std::string> shown;
     std::size_t rows = 0;
-    bool verdict = false;
-    bool todo = out.find("What to do") == std::string::npos;
     for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
         rows += terminalRows(*line + "\n");
         if (rows > kConsoleRows - 1) break;
-        verdict = verdict || *line == first;
-        todo = todo || line->rfind("What to do", 0) == 0;
+        shown.push_back(*line);
     }
-    return verdict && todo;
+    return shown;
 }
 
+// Whether the verdict's first line is among them.
 bool verdictInView(const std::string& out) {
-    const std::string first = out.substr(0, out.find('\n'));
-    std::vector<std::string> lines;
-    std::istringstream text(out);
-    for (std::string line; std::getline(text, line);) lines.push_back(line);
-    std::size_t rows = 0;
-    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
-        rows += terminalRows(*line + "\n");
-        if (rows > kConsoleRows - 1) return false;
-        if (*line == first) return true;
-    }
-    return false;
+    const std::vector<std::string> shown = linesInView(out);
+    return std::find(shown.begin(), shown.end(), out.substr(0, out.find('\n'))) != shown.end();
+}
+
+// And what to do (its field's first line), where the answer has it.
+bool verdictAndWhatToDoInView(const std::string& out) {
+    const std::vector<std::string> shown = linesInView(out);
+    const bool todo = out.find("What to do") == std::string::npos ||
+                      std::any_of(shown.begin(), shown.end(),
+                                  [](const std::string& line) { return line.rfind("What to do", 0) == 0; });
+    return verdictInView(out) && todo;
 }
 
 // In a console of 80x25 (the terminal's rows counted as it wraps them), the

@@ -15,6 +15,7 @@
 #include "checker/read/launcher_config.h"
 #include "substitute_host/game_executable.h"
 #include "tests/support/checker_run.h"
+#include "tests/support/report_text.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/steam_files.h"
 #include "tests/support/temp_folder.h"
@@ -222,24 +223,6 @@ CheckerRun checkOnLinux(const std::vector<std::string>& args) {
     CheckerRun run;
     run.status = runCheckerKept(args, {}, noProcesses(), &run.out, &run.err, Speech::Linux);
     return run;
-}
-
-// The answer's words as one line: wrapped lines and padded fields joined.
-std::string squeezed(const std::string& text) {
-    std::string out;
-    for (char c : oneLine(text)) {
-        if ((c == ' ' || c == '\n') && !out.empty() && out.back() == ' ') continue;
-        out += c == '\n' ? ' ' : c;
-    }
-    while (!out.empty() && out.back() == ' ') out.pop_back();
-    return out;
-}
-
-std::string withHome(std::string text, const std::string& home) {
-    for (std::size_t at = 0; (at = text.find("{home}", at)) != std::string::npos; at += home.size()) {
-        text.replace(at, 6, home);
-    }
-    return text;
 }
 
 TEST_P(LauncherEntries, LeadToTheGameOrNameTheLauncher) {

@@ -15,6 +15,7 @@
 #include "checker/read/steam_library.h"
 #include "substitute_host/game_executable.h"
 #include "tests/support/checker_run.h"
+#include "tests/support/report_text.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/steam_files.h"
 #include "tests/support/temp_folder.h"
@@ -377,24 +378,6 @@ const Layout kLayouts[] = {
 };
 
 class SteamLayouts : public testing::TestWithParam<Layout> {};
-
-std::string withHome(std::string text, const std::string& home) {
-    for (std::size_t at = 0; (at = text.find("{home}", at)) != std::string::npos; at += home.size()) {
-        text.replace(at, 6, home);
-    }
-    return text;
-}
-
-// Spaces where the answer wraps or pads a field: the words as one line.
-std::string squeezed(const std::string& text) {
-    std::string out;
-    for (char c : oneLine(text)) {
-        if ((c == ' ' || c == '\n') && !out.empty() && out.back() == ' ') continue;
-        out += c == '\n' ? ' ' : c;
-    }
-    while (!out.empty() && out.back() == ' ') out.pop_back();
-    return out;
-}
 
 TEST_P(SteamLayouts, LeadToTheCopySteamStartsOrNameEveryCopy) {
     const Layout& c = GetParam();
