@@ -472,24 +472,21 @@ DesktopLaunch readDesktopEntry(const std::vector<unsigned char>& file) {
     // Wine's start: its menu builder's start.exe /Unix PATH, or start as players write it.
     const bool start = at < words.size() && (sameFileName(lastPathName(words[at]), "start.exe") ||
                                              sameFileName(lastPathName(words[at]), "start"));
-    if (!umu && start && afterStart(words, at + 1, &launch)) {
-    } else if (at >= words.size() || start) {
+    const bool started = !umu && start && afterStart(words, at + 1, &launch);
+    if (!started && (at >= words.size() || start)) {
         launch.why = "a desktop entry that starts Wine with no program";
         return launch;
-    } else if (words[at][0] == '/') {
-        launch.unixPath = words[at];
-    } else {
-        launch.windowsPath = words[at];
     }
-    // A name with no folder (wine game.exe) is found in the folder the entry starts in.
+    if (!started) (words[at][0] == '/' ? launch.unixPath : launch.windowsPath) = words[at];
+    // A name with no folder, or a path from the folder the entry starts in
+    // (wine game.exe, wine bin\\game.exe), is found in that folder (Path=).
     const std::string& named = launch.unixPath.empty() ? launch.windowsPath : launch.unixPath;
-    const bool bare = !named.empty() && named.find_first_of("/\\:") == std::string::npos;
-    const bool relative = !named.empty() && named[0] != '/' && named.find(':') == std::string::npos && named[0] != '\\';
-    if ((bare || relative) && !folder.empty()) {
+    const bool relative = !named.empty() && named[0] != '/' && named[0] != '\\' && named.find(':') == std::string::npos;
+    if (relative && !folder.empty()) {
         launch.unixPath = folder + (folder.back() == '/' ? "" : "/") + named;
         std::replace(launch.unixPath.begin(), launch.unixPath.end(), '\\', '/');
         launch.windowsPath.clear();
-    } else if (bare || relative) {
+    } else if (relative) {
         launch.why = "a desktop entry that starts " + named + " with no folder named (no Path= line)";
         launch.windowsPath.clear();
         launch.unixPath.clear();
