@@ -189,25 +189,26 @@ std::string processReport(const RunningGame& game, const Telling& how) {
     return how.details ? out + runningDetails(check) : out;
 }
 
-// A running game's state in one line, by the executable it runs: "C:\Games\game.exe: the plug-in's
-// changes are in place (build A, process 264)."
+// A running game's state in one line, the verdict first, then the executable
+// it runs, however long its path: "The plug-in's changes are in place in
+// C:\Games\game.exe (build A, process 264)."
 std::string gameLine(const RunningGame& game) {
     const std::string name = namedFileOf(game);
     const std::string process = "process " + std::to_string(game.pid);
-    if (!game.problem.empty()) return name + ": cannot tell: it could not be read (" + process + "): " + game.problem + ".";
+    if (!game.problem.empty()) return "Cannot tell: " + name + " could not be read (" + process + "): " + game.problem + ".";
     const std::string build = "build " + std::string(buildName(*game.check.build)) + ", " + process;
     if (game.check.layout != HostCheck::Fit) {
-        return name + ": untouched by the plug-in, so its changes are not in place (" + process + ", " +
+        return "Untouched by the plug-in, so its changes are not in place in " + name + " (" + process + ", " +
                reasonOf(game.check.layout) + ").";
     }
     switch (game.check.applied) {
-        case Applied::Yes: return name + ": the plug-in's changes are in place (" + build + ").";
+        case Applied::Yes: return "The plug-in's changes are in place in " + name + " (" + build + ").";
         case Applied::Partly:
-            return name + ": the plug-in's changes are partly in place: something else changed the same places (" +
-                   build + ").";
+            return "The plug-in's changes are partly in place in " + name +
+                   ": something else changed the same places (" + build + ").";
         case Applied::No: break;
     }
-    return name + ": the plug-in's changes are not in place (" + build + ").";
+    return "The plug-in's changes are not in place in " + name + " (" + build + ").";
 }
 
 std::string runningGamesReport(const RunningGames& found, const Telling& how) {

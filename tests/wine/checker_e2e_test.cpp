@@ -434,9 +434,8 @@ TEST(RunningGamesUnderWine, FoundWithNothingNamed_NoneOnceItEnds) {
     EXPECT_EQ(found.exitCode, 0) << found.out << found.err;
     // The game's state first, the count of processes looked at last.
     // The game by the executable it runs, as Windows names it.
-    EXPECT_EQ(found.firstLine(), windowsPathAsShown(MENUPATCH_SUBSTITUTE_HOST) +
-                                     ": the plug-in's changes are in place (build A, process " +
-                                     std::to_string(host.pid) + ").")
+    EXPECT_EQ(found.firstLine(), "The plug-in's changes are in place in " + windowsPathAsShown(MENUPATCH_SUBSTITUTE_HOST) +
+                                     " (build A, process " + std::to_string(host.pid) + ").")
         << found.out;
     // How many other processes Wine shows the checker is its own, and varies.
     EXPECT_TRUE(std::regex_search(found.out, std::regex("\n[0-9]+ running process(es were| was) looked at\\.\n$")))

@@ -217,10 +217,11 @@ TEST_P(RunningGamesFound, WithNothingNamed) {
         const std::string name = game["process"].text;
         const std::string process = "process " + game["pid"].text;
         const std::string build = "(build " + game["build"].text + ", " + process + ").";
-        lines += name + ": " +
-                 (applied == "yes"    ? "the plug-in's changes are in place " + build
-                  : applied == "no"   ? "the plug-in's changes are not in place " + build
-                  : applied == "null" ? "cannot tell: it could not be read (" + process + "): " + game["problem"].text + "."
+        // The verdict first, then the executable, whatever its length.
+        lines += (applied == "yes"    ? "The plug-in's changes are in place in " + name + " " + build
+                  : applied == "no"   ? "The plug-in's changes are not in place in " + name + " " + build
+                  : applied == "null" ? "Cannot tell: " + name + " could not be read (" + process + "): " +
+                                            game["problem"].text + "."
                                       : "?") +
                  " ";
         if (game["problem"].kind != JsonValue::Kind::Null) continue;
@@ -400,8 +401,8 @@ TEST(RunningGamesFound, TwoInstallsToldApartByTheirPaths) {
                                        process(21, "game.exe", running(build("A"), false), false, vanilla)});
     const CheckerRun text = check({}, {}, processes);
     const CheckerRun json = check({"--json"}, {}, processes);
-    EXPECT_EQ(text.firstLine(), modded + ": the plug-in's changes are in place (build A, process 20). " + vanilla +
-                                    ": the plug-in's changes are not in place (build A, process 21).");
+    EXPECT_EQ(text.firstLine(), "The plug-in's changes are in place in " + modded + " (build A, process 20). The "
+                                "plug-in's changes are not in place in " + vanilla + " (build A, process 21).");
     // What to do, under the install it is for.
     EXPECT_NE(unwrapped(text.out).find("\n" + vanilla + ":\nWhat to do   Is menupatch.dll in /backup/Space Game, and "
                                        "was the game started after it was put there? Put it there, beside game.exe,"),
@@ -447,7 +448,8 @@ TEST(RunningGamesFound, APathOnlyThroughItsOwnRootIsSaidToBe) {
     const Processes processes = table({game, process(21, "game.exe", running(build("A"), true), true, "/games/b/game.exe")});
     const std::string said = own + " (the game's own view, through its root)";
     const CheckerRun all = check({}, {}, processes);
-    EXPECT_EQ(all.firstLine().rfind(said + ": the plug-in's changes are not in place (build A, process 20).", 0), 0u)
+    EXPECT_EQ(all.firstLine().rfind("The plug-in's changes are not in place in " + said + " (build A, process 20).", 0),
+              0u)
         << all.out;
     EXPECT_TRUE(unwrapped(all.out).find("Is menupatch.dll in /proc/20/root/games/Space Game (the game's own view, "
                                         "through its root), and was the game started") != std::string::npos)
@@ -633,7 +635,7 @@ TEST(RunningGamesFound, TheVerdictStaysInViewOf80x25) {
     const Case kCases[] = {
         {"PlainFile", {plain}, &others, "Build A: the plug-in will apply."},
         {"HiddenFile", {hidden}, &others, "Cannot tell from the file"},
-        {"ThreeGamesFound", {}, &three, "/home/player/"},
+        {"ThreeGamesFound", {}, &three, "The plug-in's changes are not in place in /home/player/"},
     };
     for (const Speech speech : {Speech::Windows, Speech::Linux}) {
         for (const Case& c : kCases) {
