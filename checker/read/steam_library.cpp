@@ -281,7 +281,7 @@ SteamAddedGame steamAddedGame(std::uint64_t id, const std::vector<std::string>& 
             }
         }
     }
-    game.why = steams.empty() ? "Steam's folder was not found"
+    game.why = steams.empty() ? "a game added to Steam from elsewhere, but Steam's folder was not found"
                : game.looked.empty()
                    ? "a game added to Steam from elsewhere, but Steam here keeps no list of such games"
                    : "a game added to Steam from elsewhere, but no list of such games here names it";

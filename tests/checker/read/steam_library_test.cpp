@@ -362,6 +362,13 @@ const Layout kLayouts[] = {
      "fit"},
     // An added game's id is never read as an app of Steam's of a smaller number
     // (its upper half, or its lower 0x02000000), though both are installed.
+    {"AddedGameWithNoSteam",
+     [](const Home& h) { return h.url("steam://rungameid/" + std::to_string(kAddedId)); },
+     2,
+     {"a Steam shortcut (steam://rungameid/" + std::to_string(kAddedId) + ") to a game added to Steam from elsewhere, "
+      "but Steam's folder was not found. Start the game from Steam"},
+     "",
+     "cannot_tell"},
     {"AddedGameIsNoSteamApp",
      [](const Home& h) {
          writeText(h.native() + "/steamapps/libraryfolders.vdf", libraryFolders({{h.native(), {123, 0x02000000u}}}));
