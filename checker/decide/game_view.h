@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "checker/read/game_source.h"
+#include "checker/game_source.h"
 #include "host/host_memory.h"
 
 struct RoutineCall {

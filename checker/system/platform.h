@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "checker/read/game_source.h"
+#include "checker/game_source.h"
 
 // The file players drop into the game's folder, as a loaded module is named.
 constexpr char kPluginFileName[] = "menupatch.dll";
