@@ -154,10 +154,16 @@ std::string processReport(const RunningGame& game, const Telling& how) {
     }
     if (check.layout != HostCheck::Fit) {
         if (check.signature || !game.pluginLoaded) {
+            // Of no build and without the plug-in, it may be any other program
+            // (one of Wine's own): said so, in a player's words.
+            const std::string notTheGame =
+                check.signature ? ""
+                                : field("Not the game", "A process that is not the game (one of Wine's own, another "
+                                                         "program) is laid out as none of the builds; it needs nothing.");
             return paragraph(notLaidOut(*check.build, check.signature) + who +
                              " is untouched by the plug-in, so its changes are not in place (" +
                              reasonOf(check.layout) + ").") +
-                   (where.empty() ? "" : "\n" + where);
+                   (where.empty() ? "" : "\n" + where) + (notTheGame.empty() ? "" : (where.empty() ? "\n" : "") + notTheGame);
         }
         // The plug-in is there, and made the same check: it left the process alone.
         return paragraph(notLaidOut(*check.build, false) + "menupatch.dll is loaded in " + who +

@@ -347,6 +347,12 @@ TEST(RunningGamesFound, ByPidAProgramThatIsNotTheGame) {
         EXPECT_EQ(text.says("\nExecutable   " + path + "\n"), !path.empty()) << text.out;
         const std::string drag = "drag " + (path.empty() ? "its executable" : path) + " onto menupatch-check.";
         EXPECT_EQ(unwrapped(text.out).find(drag) != std::string::npos, c.toldWhatToDo) << text.out;
+        // Without the plug-in, a program of no build may be any other: said so, under the verdict.
+        EXPECT_EQ(unwrapped(text.out).find("Not the game A process that is not the game (one of Wine's own, another "
+                                           "program) is laid out as none of the builds; it needs nothing.") !=
+                      std::string::npos,
+                  !c.process.pluginLoaded)
+            << text.out;
         EXPECT_FALSE(text.says("partly")) << text.out;
         EXPECT_TRUE(json.says(fact("check", "menu_rows"))) << json.out;
         EXPECT_TRUE(json.says(fact("plugin_loaded", c.process.pluginLoaded))) << json.out;
