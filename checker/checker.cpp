@@ -366,10 +366,19 @@ int checkFile(const Options& options, const VirtualStore& store, const Processes
               std::string* err);
 
 // Of a folder's games, the worst: one whose file cannot tell makes it 2.
-int folderStatus(const FileCheck& check) {
-    const bool hidden = std::any_of(check.beside.begin(), check.beside.end(),
-                                    [](const BesideGame& game) { return game.build == nullptr; });
-    return hidden ? kCannotTell : kApplies;
+int folderStatus(const FileCheck& check) { return hiddenBeside(check) ? kCannotTell : kApplies; }
+
+// The executables of `folder`, each read and checked as those beside a launcher are.
+FileCheck gamesIn(const std::string& folder, const Options& options, const VirtualStore& store) {
+    SettingsChoice settings;
+    std::string where;
+    std::string why;
+    FileCheck check;
+    Options inFolder = options;
+    inFolder.game = folder;
+    const std::string inside = textOf(pathOf(folder) / ".");
+    if (settingsFor(inside, inFolder, true, store, &settings, &where, &why)) lookBeside(inside, settings, &check);
+    return check;
 }
 
 // A folder named for the game's executable, or the one a Steam shortcut
@@ -379,13 +388,7 @@ int folderStatus(const FileCheck& check) {
 // with what the plug-in does to it.
 int checkFolder(const Options& options, const VirtualStore& store, const Processes& processes, std::string* out,
                 std::string* err, const SteamShortcut& steam = {}) {
-    SettingsChoice settings;
-    std::string where;
-    std::string why;
-    FileCheck check;
-    // Its executables, as those beside a launcher are looked at.
-    const std::string inside = textOf(pathOf(options.game) / ".");
-    if (settingsFor(inside, options, true, store, &settings, &where, &why)) lookBeside(inside, settings, &check);
+    const FileCheck check = gamesIn(options.game, options, store);
     const std::size_t games = check.beside.size();
     if (games == 1 || (games == 0 && check.notGames.size() == 1)) {
         Options one = options;
@@ -447,17 +450,7 @@ int checkSteamShortcut(const Options& options, const VirtualStore& store, const 
     }
     // Which copy Steam starts is not known: each named, with what it holds.
     std::vector<SteamCopyCheck> copies;
-    for (const SteamCopy& copy : game.copies) {
-        SteamCopyCheck checked{copy, {}};
-        SettingsChoice settings;
-        std::string where;
-        std::string why;
-        const std::string inside = textOf(pathOf(copy.folder) / ".");
-        Options inFolder = options;
-        inFolder.game = copy.folder;
-        if (settingsFor(inside, inFolder, true, store, &settings, &where, &why)) lookBeside(inside, settings, &checked.check);
-        copies.push_back(checked);
-    }
+    for (const SteamCopy& copy : game.copies) copies.push_back({copy, gamesIn(copy.folder, options, store)});
     const SteamShortcut steam{shortcut, app};
     *out += options.json ? steamCopiesJson(steam, copies, game.recordedAbsent)
                          : steamCopiesReport(steam, copies, game, telling(options));

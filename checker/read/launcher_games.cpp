@@ -202,20 +202,6 @@ LauncherFind heroicGame(const LauncherGame& game, const std::string& home) {
 
 }  // namespace
 
-const char* launcherName(Launcher launcher) {
-    switch (launcher) {
-        case Launcher::Lutris:
-            return "Lutris";
-        case Launcher::Bottles:
-            return "Bottles";
-        case Launcher::Heroic:
-            return "Heroic";
-        case Launcher::None:
-            break;
-    }
-    return "its launcher";
-}
-
 LauncherFind launcherGame(const LauncherGame& game, const std::string& home) {
     switch (game.launcher) {
         case Launcher::Lutris:

@@ -18,7 +18,4 @@ struct LauncherFind {
     std::vector<std::string> read;  // the launcher's files read or looked for, in order
 };
 
-// "Lutris", "Bottles", "Heroic".
-const char* launcherName(Launcher launcher);
-
 LauncherFind launcherGame(const LauncherGame& game, const std::string& home);

@@ -426,6 +426,16 @@ bool afterStart(const std::vector<std::string>& words, std::size_t at, DesktopLa
 
 }  // namespace
 
+const char* launcherName(Launcher launcher) {
+    switch (launcher) {
+        case Launcher::Lutris: return "Lutris";
+        case Launcher::Bottles: return "Bottles";
+        case Launcher::Heroic: return "Heroic";
+        case Launcher::None: break;
+    }
+    return "its launcher";
+}
+
 DesktopLaunch readDesktopEntry(const std::vector<unsigned char>& file) {
     std::string exec;
     std::string folder;

@@ -41,6 +41,9 @@ std::string internetShortcutUrl(const std::vector<unsigned char>& file);
 // form it names it, or the launcher's own name for the game.
 enum class Launcher { None, Lutris, Bottles, Heroic };
 
+// "Lutris", "Bottles", "Heroic".
+const char* launcherName(Launcher launcher);
+
 // Which Steam a shortcut starts: Unknown where it names none (an internet
 // shortcut), else the system's own, Flatpak's or Snap's.
 enum class SteamStarter { Unknown, Native, Flatpak, Snap };

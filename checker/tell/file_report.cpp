@@ -462,6 +462,10 @@ bool gameBeside(const FileCheck& check) {
     return std::any_of(check.beside.begin(), check.beside.end(), [](const BesideGame& g) { return g.build != nullptr; });
 }
 
+bool hiddenBeside(const FileCheck& check) {
+    return std::any_of(check.beside.begin(), check.beside.end(), [](const BesideGame& g) { return g.build == nullptr; });
+}
+
 std::string notTheGameReport(const std::string& path, const std::string& why, const FileCheck& check,
                              const Telling& how) {
     return paragraph(notTheGameLine(check, how)) + "\n" + field("Executable", named(path)) + field("", why) +
@@ -505,8 +509,7 @@ std::string folderReport(const std::string& folder, const FileCheck& check, cons
                                                 : "This is a Steam shortcut to app " + std::to_string(steam.app) +
                                                       ", installed in " + named(folder);
     // Several games in it (one is answered as that file): each with what the plug-in does, and its command.
-    const bool hidden = std::any_of(check.beside.begin(), check.beside.end(),
-                                    [](const BesideGame& game) { return game.build == nullptr; });
+    const bool hidden = hiddenBeside(check);
     std::string out = paragraph(what + ": " + std::to_string(check.beside.size()) + " executables in it are the game's" +
                                 (hidden ? ", and the plug-in applies to some; of one at least the file cannot tell."
                                         : ", and the plug-in will apply to each.")) +

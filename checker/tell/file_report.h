@@ -26,6 +26,9 @@ std::string besideLine(const FileCheck& check, const Telling& how);
 // Whether an executable beside it (or in the folder) is one of the builds.
 bool gameBeside(const FileCheck& check);
 
+// Whether one beside it (or in the folder) may be the game, but its file cannot tell.
+bool hiddenBeside(const FileCheck& check);
+
 // A file that is not the game (a launcher, of any processor) beside one that is:
 // the game named first, then why this one is not it.
 std::string notTheGameReport(const std::string& path, const std::string& why, const FileCheck& check,

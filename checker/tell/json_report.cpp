@@ -184,16 +184,16 @@ const char* runningVerdict(const RunningGame& game) {
 const char* runningVerdict(const std::vector<RunningGame>& games) {
     if (games.empty() || runningStatus(games) == 2) return "cannot_tell";
     if (runningStatus(games) == 0) return "applied";
-    const bool partly = std::any_of(games.begin(), games.end(), [](const RunningGame& g) {
-        return std::string(runningVerdict(g)) == "partly_applied";
-    });
-    const bool someApplied = std::any_of(games.begin(), games.end(), [](const RunningGame& g) {
-        return std::string(runningVerdict(g)) == "applied";
-    });
-    const bool allOthers = std::all_of(games.begin(), games.end(), [](const RunningGame& g) {
-        return std::string(runningVerdict(g)) == "does_not_apply";
-    });
-    return allOthers ? "does_not_apply" : partly || someApplied ? "partly_applied" : "not_applied";
+    const auto any = [&games](const char* verdict) {
+        return std::any_of(games.begin(), games.end(),
+                           [verdict](const RunningGame& g) { return std::string(runningVerdict(g)) == verdict; });
+    };
+    const auto all = [&games](const char* verdict) {
+        return std::all_of(games.begin(), games.end(),
+                           [verdict](const RunningGame& g) { return std::string(runningVerdict(g)) == verdict; });
+    };
+    if (all("does_not_apply")) return "does_not_apply";
+    return any("partly_applied") || any("applied") ? "partly_applied" : "not_applied";
 }
 
 Json pathsOf(const std::vector<RunningGame>& games) {
@@ -254,8 +254,7 @@ std::string pluginFileJson(const std::string& path, const FileCheck& beside) {
 }
 
 std::string folderJson(const std::string& folder, const FileCheck& check, const SteamShortcut& steam) {
-    const bool hidden = std::any_of(check.beside.begin(), check.beside.end(),
-                                    [](const BesideGame& game) { return game.build == nullptr; });
+    const bool hidden = hiddenBeside(check);
     return written(answer(hidden ? "cannot_tell" : "applies", onlyOne(pathsOf(check)), {{"file", folder},
                     {"shortcut", textOrNull(steam.path)},
                     {"steam_app", orNull(steam.app != 0, steam.app)},

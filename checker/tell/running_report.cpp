@@ -250,7 +250,8 @@ std::string runningGamesReport(const RunningGames& found, const Telling& how) {
             out = paragraph("No running game found: none of the running processes is the game.") + "\n";
         }
         out += elsewhere;
-        if (!otherPrefixesLine(how).empty()) out += field("Not seen", otherPrefixesLine(how));
+        const std::string unseen = otherPrefixesLine(how);
+        if (!unseen.empty()) out += field("Not seen", unseen);
         // Where some could not be read, a game that runs may be among them: the
         // way forward is theirs (as that user, or with sudo), never this check again.
         const std::string running =
