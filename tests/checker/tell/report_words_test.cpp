@@ -296,6 +296,18 @@ TEST(ReportWords, ThePlugInAndAFolderDraggedForTheGame) {
     EXPECT_NE(unwrapped(two.out).find("game_backup.exe: build A, the plug-in will apply;"), std::string::npos) << two.out;
     EXPECT_TRUE(twoJson.says(fact("check", "folder"))) << twoJson.out;
     EXPECT_TRUE(twoJson.says(fact("verdict", "applies"))) << twoJson.out;
+    // One of them whose file cannot tell: the folder's answer is the worst of its games'.
+    std::vector<unsigned char> wrapped = gameExecutable(GameSetup{});
+    std::string why;
+    ASSERT_TRUE(wrapExecutable(&wrapped, {}, &why)) << why;
+    writeFile(scene.temp.path + "/My Game/game_backup.exe", wrapped);
+    const CheckerRun mixed = check({scene.temp.path + "/My Game"});
+    const CheckerRun mixedJson = check({"--json", scene.temp.path + "/My Game"});
+    EXPECT_EQ(mixed.status, 2);
+    EXPECT_EQ(mixed.firstLine(), "This is a folder: 2 executables in it are the game's, and the plug-in applies to "
+                                 "some; of one at least the file cannot tell.");
+    EXPECT_EQ(mixedJson.status, 2);
+    EXPECT_TRUE(mixedJson.says(fact("verdict", "cannot_tell"))) << mixedJson.out;
 }
 
 // --json is JSON, always, with the reason, and the exit status as ever.
